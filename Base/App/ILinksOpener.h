@@ -1,0 +1,16 @@
+#pragma once
+
+class QString;
+
+namespace Zelvan::App {
+
+// Implemented by the host application: opens a link the user clicked in one of the
+// library's dialogs (in a browser, in the application's help, ...).
+class ILinksOpener
+{
+public:
+    virtual ~ILinksOpener() = default;
+    virtual void OpenLink(const QString& link) = 0;
+};
+
+} // namespace Zelvan::App

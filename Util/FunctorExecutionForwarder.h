@@ -1,0 +1,38 @@
+#pragma once
+
+#include <Util/ZQtUtilExport.h>
+
+#include <QObject>
+
+#include <functional>
+
+namespace Zelvan::Util {
+
+// Runs functions in the thread the forwarder lives in (see QObject::moveToThread).
+// Forward returns at once, from any thread; the function runs later, on a pass of the
+// receiving thread's event loop (never inside Forward, even when called from that
+// thread). Functions forwarded from one thread run one at a time, in the order of the
+// Forward calls. Functions still queued when the forwarder is destroyed never run.
+// The receiving thread must run a Qt event loop; forwarded functions must not throw.
+class ZQTUTIL_EXPORT FunctorExecutionForwarder : public QObject
+{
+    Q_OBJECT
+public:
+    using FunctorType = std::function<void()>;
+
+    // Throws std::logic_error "Failed to connect signal and slot" if the queued
+    // connection to itself cannot be made.
+    FunctorExecutionForwarder();
+    ~FunctorExecutionForwarder() override;
+
+    // An empty function is dropped when it arrives.
+    void Forward(FunctorType f) const;
+
+signals:
+    void ExecuteFunctor(const FunctorType& f) const;
+
+private slots:
+    void OnExecuteFunctor(const FunctorType& f);
+};
+
+} // namespace Zelvan::Util

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <Util/Failure.h>
+#include <Util/ZQtUtilExport.h>
+
+#include <QObject>
+
+#include <functional>
+
+namespace Zelvan::Util {
+
+// Makes a function the target of a string-based connect:
+//     connect(button, SIGNAL(clicked()), new LambdaQt4(f, parent), SLOT(execute()));
+// The function receives the object whose signal invoked the slot (null when execute()
+// is called directly).
+class ZQTUTIL_EXPORT LambdaQt4 : public QObject
+{
+    Q_OBJECT
+public:
+    LambdaQt4(const std::function<void(QObject*)>& f, QObject* parent) : QObject(parent), m_function(f) {}
+
+public slots:
+    // Throws std::logic_error "LambdaQt4 use without functor!" when the function is empty.
+    void execute()
+    {
+        if (!m_function)
+            ZQTUTIL_THROW_LOGIC_ERROR("LambdaQt4 use without functor!");
+        m_function(sender());
+    }
+
+private:
+    std::function<void(QObject*)> m_function;
+};
+
+} // namespace Zelvan::Util

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <Util/Failure.h>
+#include <Util/ZQtUtilExport.h>
+
+#include <QObject>
+
+#include <functional>
+
+namespace Zelvan::Util {
+
+// LambdaQt4 for signals with one int argument:
+//     connect(spinBox, SIGNAL(valueChanged(int)), new LambdaQt4WithIntParameter(f, parent),
+//             SLOT(execute(int)));
+class ZQTUTIL_EXPORT LambdaQt4WithIntParameter : public QObject
+{
+    Q_OBJECT
+public:
+    LambdaQt4WithIntParameter(const std::function<void(QObject*, int)>& f, QObject* parent)
+        : QObject(parent), m_function(f)
+    {
+    }
+
+public slots:
+    // Throws std::logic_error "LambdaQt4WithIntParameter use without functor!" when the
+    // function is empty.
+    void execute(int inputParam)
+    {
+        if (!m_function)
+            ZQTUTIL_THROW_LOGIC_ERROR("LambdaQt4WithIntParameter use without functor!");
+        m_function(sender(), inputParam);
+    }
+
+private:
+    std::function<void(QObject*, int)> m_function;
+};
+
+} // namespace Zelvan::Util

@@ -1,0 +1,275 @@
+#include <Util/ObjectsConnector.h>
+
+#include "support/TestSupport.h"
+
+#include <QMetaMethod>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using Zelvan::Util::ObjectsConnector;
+using ZQtUtilTest::currentTestId;
+
+namespace {
+
+class Emitter : public QObject
+{
+    Q_OBJECT
+signals:
+    void ping(int value);
+};
+
+// Records every call of its slot; it also has a signal of its own, so that one object can
+// be an emitter and a receiver.
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    std::vector<int> values;
+signals:
+    void ping(int value);
+public slots:
+    void onPing(int value) { values.push_back(value); }
+};
+
+enum class Order { EmitterFirst, ReceiverFirst };
+
+void registerPair(Order order, const QString& id, const std::vector<Emitter*>& emitters,
+                  const std::vector<Receiver*>& receivers)
+{
+    auto registerEmitters = [&] {
+        for (Emitter* emitter : emitters)
+            ObjectsConnector::registerEmitter(id, emitter, SIGNAL(ping(int)));
+    };
+    auto registerReceivers = [&] {
+        for (Receiver* receiver : receivers)
+            ObjectsConnector::registerReceiver(id, receiver, SLOT(onPing(int)));
+    };
+    if (order == Order::EmitterFirst) {
+        registerEmitters();
+        registerReceivers();
+    } else {
+        registerReceivers();
+        registerEmitters();
+    }
+}
+
+class RegistrationOrder : public ::testing::TestWithParam<Order>
+{
+};
+
+} // namespace
+
+TEST_P(RegistrationOrder, ConnectsEveryEmitterToEveryReceiver)
+{
+    Emitter e1, e2;
+    Receiver r1, r2, r3;
+    registerPair(GetParam(), currentTestId(), {&e1, &e2}, {&r1, &r2, &r3});
+
+    emit e1.ping(1);
+    emit e2.ping(2);
+    for (Receiver* r : {&r1, &r2, &r3})
+        EXPECT_EQ(r->values, (std::vector<int>{1, 2}));
+}
+
+TEST_P(RegistrationOrder, NeverConnectsAnObjectToItself)
+{
+    Emitter other;
+    Receiver both;
+    const QString id = currentTestId();
+    if (GetParam() == Order::EmitterFirst) {
+        ObjectsConnector::registerEmitter(id, &both, "ping(int)");
+        ObjectsConnector::registerReceiver(id, &both, "onPing(int)");
+        ObjectsConnector::registerEmitter(id, &other, "ping(int)");
+    } else {
+        ObjectsConnector::registerReceiver(id, &both, "onPing(int)");
+        ObjectsConnector::registerEmitter(id, &other, "ping(int)");
+        ObjectsConnector::registerEmitter(id, &both, "ping(int)");
+    }
+
+    emit both.ping(1);
+    EXPECT_TRUE(both.values.empty());
+    emit other.ping(2);
+    EXPECT_EQ(both.values, (std::vector<int>{2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectsConnector, RegistrationOrder,
+                         ::testing::Values(Order::EmitterFirst, Order::ReceiverFirst));
+
+TEST(ObjectsConnector, SecondRegistrationDecidesTheConnectionType)
+{
+    struct Case
+    {
+        const char* name;
+        bool emitterQueued;
+        bool receiverQueued;
+        bool receiverRegistersSecond;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"queued emitter, then automatic receiver", true, false, true, true},
+        {"automatic emitter, then queued receiver", false, true, true, false},
+        {"queued receiver, then automatic emitter", false, true, false, true},
+        {"automatic receiver, then queued emitter", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = currentTestId() + c.name;
+        Emitter emitter;
+        Receiver receiver;
+        if (c.receiverRegistersSecond) {
+            ObjectsConnector::registerEmitter(id, &emitter, "ping(int)", c.emitterQueued);
+            ObjectsConnector::registerReceiver(id, &receiver, "onPing(int)", c.receiverQueued);
+        } else {
+            ObjectsConnector::registerReceiver(id, &receiver, "onPing(int)", c.receiverQueued);
+            ObjectsConnector::registerEmitter(id, &emitter, "ping(int)", c.emitterQueued);
+        }
+
+        emit emitter.ping(7);
+        EXPECT_EQ(receiver.values.size(), c.direct ? 1u : 0u);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(receiver.values, (std::vector<int>{7}));
+    }
+}
+
+TEST(ObjectsConnector, RepeatedRegistrationGivesOneConnectionAndOneUnregisterRemovesAll)
+{
+    const QString id = currentTestId();
+    Emitter emitter;
+    Receiver receiver;
+    ObjectsConnector::registerReceiver(id, &receiver, SLOT(onPing(int)));
+    ObjectsConnector::registerReceiver(id, &receiver, "onPing(int)");
+    ObjectsConnector::registerEmitter(id, &emitter, SIGNAL(ping(int)));
+
+    emit emitter.ping(1);
+    EXPECT_EQ(receiver.values, (std::vector<int>{1}));
+
+    ObjectsConnector::unregisterReceiver(id, &receiver, "onPing(int)");
+    emit emitter.ping(2);
+    Emitter late;
+    ObjectsConnector::registerEmitter(id, &late, "ping(int)");
+    emit late.ping(3);
+    EXPECT_EQ(receiver.values, (std::vector<int>{1})) << "both entries and the connection are gone";
+}
+
+TEST(ObjectsConnector, MacroAndBareSignaturesAreTheSameSignal)
+{
+    const QString id = currentTestId();
+    Emitter emitter;
+    Receiver receiver;
+    ObjectsConnector::registerEmitter(id, &emitter, SIGNAL(ping(int)));
+    ObjectsConnector::registerEmitter(id, &emitter, "ping(int)");
+    ObjectsConnector::registerReceiver(id, &receiver, "onPing(int)");
+    emit emitter.ping(5);
+    EXPECT_EQ(receiver.values, (std::vector<int>{5}));
+
+    ObjectsConnector::unregisterEmitter(id, &emitter, "ping(int)");
+    emit emitter.ping(6);
+    EXPECT_EQ(receiver.values, (std::vector<int>{5}));
+}
+
+TEST(ObjectsConnector, DestroyedObjectsLeaveTheRegistry)
+{
+    // Under AddressSanitizer a forgotten entry would be a use after free here.
+    const QString id = currentTestId();
+    Receiver survivor;
+    auto doomedReceiver = std::make_unique<Receiver>();
+    auto doomedEmitter = std::make_unique<Emitter>();
+    ObjectsConnector::registerReceiver(id, doomedReceiver.get(), "onPing(int)");
+    ObjectsConnector::registerReceiver(id, &survivor, "onPing(int)");
+    ObjectsConnector::registerEmitter(id, doomedEmitter.get(), "ping(int)");
+    doomedReceiver.reset();
+    doomedEmitter.reset();
+
+    Emitter emitter;
+    ObjectsConnector::registerEmitter(id, &emitter, "ping(int)");
+    Receiver late;
+    ObjectsConnector::registerReceiver(id, &late, "onPing(int)");
+    emit emitter.ping(4);
+    EXPECT_EQ(survivor.values, (std::vector<int>{4}));
+    EXPECT_EQ(late.values, (std::vector<int>{4}));
+}
+
+TEST(ObjectsConnector, UnregisteringAStrangerChangesNothing)
+{
+    const QString id = currentTestId();
+    Emitter emitter, stranger;
+    Receiver receiver;
+    ObjectsConnector::registerEmitter(id, &emitter, "ping(int)");
+    ObjectsConnector::registerReceiver(id, &receiver, "onPing(int)");
+
+    ObjectsConnector::unregisterEmitter(id, &stranger, "ping(int)");
+    ObjectsConnector::unregisterReceiver(currentTestId() + "-unused", &receiver, "onPing(int)");
+    emit emitter.ping(8);
+    EXPECT_EQ(receiver.values, (std::vector<int>{8}));
+}
+
+TEST(ObjectsConnector, IdsDifferingInCaseAreDifferent)
+{
+    const QString id = currentTestId();
+    Emitter emitter;
+    Receiver receiver;
+    ObjectsConnector::registerEmitter(id.toLower(), &emitter, "ping(int)");
+    ObjectsConnector::registerReceiver(id.toUpper(), &receiver, "onPing(int)");
+    emit emitter.ping(1);
+    EXPECT_TRUE(receiver.values.empty());
+}
+
+TEST(ObjectsConnector, MetaObjectListsTheOperations)
+{
+    const QMetaObject& meta = ObjectsConnector::staticMetaObject;
+    EXPECT_STREQ(meta.className(), "Zelvan::Util::ObjectsConnector");
+
+    struct Method
+    {
+        const char* signature;
+        QMetaMethod::Access access;
+        QList<QByteArray> parameterNames;
+    };
+    const Method expected[] = {
+        {"registerEmitter(QString,QObject*,QString,bool)", QMetaMethod::Public, {"ID", "sender", "signal", "queued"}},
+        {"registerEmitter(QString,QObject*,QString)", QMetaMethod::Public, {"ID", "sender", "signal"}},
+        {"registerReceiver(QString,QObject*,QString,bool)", QMetaMethod::Public, {"ID", "receiver", "slot", "queued"}},
+        {"registerReceiver(QString,QObject*,QString)", QMetaMethod::Public, {"ID", "receiver", "slot"}},
+        {"unregisterReceiver(QString,QObject*,QString)", QMetaMethod::Public, {"ID", "receiver", "slot"}},
+        {"unregisterEmitter(QString,QObject*,QString)", QMetaMethod::Public, {"ID", "sender", "signal"}},
+        {"registerMetaType(QString,std::string,std::pair<const QObject*,const std::string>)", QMetaMethod::Private,
+         {"ID", "metaType", "metaPair"}},
+    };
+    ASSERT_EQ(meta.methodCount() - meta.methodOffset(), int(std::size(expected)));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        const QMetaMethod method = meta.method(meta.methodOffset() + i);
+        EXPECT_EQ(method.methodSignature(), expected[i].signature) << i;
+        EXPECT_EQ(method.access(), expected[i].access) << i;
+        EXPECT_EQ(method.parameterNames(), expected[i].parameterNames) << i;
+        EXPECT_EQ(method.methodType(), QMetaMethod::Method) << i;
+    }
+}
+
+TEST(ObjectsConnector, ReachableThroughInvokeMethod)
+{
+    const QString id = currentTestId();
+    ObjectsConnector connector;
+    Emitter emitter;
+    Receiver receiver;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&connector, "registerEmitter", Q_ARG(QString, id),
+                                          Q_ARG(QObject*, &emitter), Q_ARG(QString, "ping(int)")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&connector, "registerReceiver", Q_ARG(QString, id),
+                                          Q_ARG(QObject*, &receiver), Q_ARG(QString, "onPing(int)"),
+                                          Q_ARG(bool, true)));
+    emit emitter.ping(3);
+    EXPECT_TRUE(receiver.values.empty()) << "queued";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.values, (std::vector<int>{3}));
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(&connector, "unregisterEmitter", Q_ARG(QString, id),
+                                          Q_ARG(QObject*, &emitter), Q_ARG(QString, "ping(int)")));
+    emit emitter.ping(4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.values, (std::vector<int>{3}));
+}
+
+#include "test_ObjectsConnector.moc"
