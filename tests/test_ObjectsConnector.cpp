@@ -97,7 +97,10 @@ TEST_P(RegistrationOrder, NeverConnectsAnObjectToItself)
 }
 
 INSTANTIATE_TEST_SUITE_P(ObjectsConnector, RegistrationOrder,
-                         ::testing::Values(Order::EmitterFirst, Order::ReceiverFirst));
+                         ::testing::Values(Order::EmitterFirst, Order::ReceiverFirst),
+                         [](const ::testing::TestParamInfo<Order>& info) {
+                             return info.param == Order::EmitterFirst ? "EmitterFirst" : "ReceiverFirst";
+                         });
 
 TEST(ObjectsConnector, SecondRegistrationDecidesTheConnectionType)
 {

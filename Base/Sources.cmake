@@ -1,0 +1,20 @@
+# Sources of ZelvanBase, read by Base/CMakeLists.txt and by scripts/check-windows.
+set(ZELVANBASE_PORTABLE_SOURCES
+    Exception/CallStack.cpp
+    Filesystem/ioPath.cpp
+    Version/Version.cpp
+)
+set(ZELVANBASE_WIN_SOURCES
+    OS/Platforms/win/CoInitializer.cpp
+)
+set(ZELVANBASE_LINUX_SOURCES
+    OS/Platforms/linux/CoInitializer.cpp
+)
+set(ZELVANBASE_HEADERS
+    App/ILinksOpener.h
+    Core/EventHandlerList.h
+    Exception/CallStack.h
+    Filesystem/ioPath.h
+    OS/CoInitializer.h
+    Version/Version.h
+)

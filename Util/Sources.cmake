@@ -1,0 +1,19 @@
+# Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
+set(ZQTUTIL_PORTABLE_SOURCES
+    Failure.cpp
+    FunctorExecutionForwarder.cpp
+    ObjectsConnector.cpp
+    OneTimeExecutor.cpp
+)
+set(ZQTUTIL_WIN_SOURCES
+)
+set(ZQTUTIL_LINUX_SOURCES
+)
+set(ZQTUTIL_HEADERS
+    Failure.h
+    FunctorExecutionForwarder.h
+    LambdaQt4.h
+    LambdaQt4WithIntParameter.h
+    ObjectsConnector.h
+    OneTimeExecutor.h
+)

@@ -1,0 +1,43 @@
+// Uses one class of each installed library through the package's targets only, and
+// exits 0 when they work together.
+#include <Base/Filesystem/ioPath.h>
+#include <Base/Version/Version.h>
+#include <Base/Widget/StyleHelpers.h>
+#include <Util/FunctorExecutionForwarder.h>
+#include <Util/ObjectsConnector.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QSlider>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+
+    QSlider slider;
+    QLabel label;
+    Zelvan::Util::ObjectsConnector::registerEmitter("consumer.value", &slider, SIGNAL(valueChanged(int)));
+    Zelvan::Util::ObjectsConnector::registerReceiver("consumer.value", &label, SLOT(setNum(int)));
+    slider.setValue(7);
+
+    Util::applyStyleHint(&label, "normal");
+    const Zelvan::Core::Version version = Zelvan::Core::Util::VersionFromString("21.3", ".");
+    const Zelvan::ioPath path("/opt/app/bin");
+
+    Zelvan::Util::FunctorExecutionForwarder forwarder;
+    bool forwarded = false;
+    forwarder.Forward([&] {
+        forwarded = true;
+        QApplication::quit();
+    });
+    QTimer::singleShot(5000, &application, &QApplication::quit);
+    application.exec();
+
+    const bool ok = label.text() == "7" && label.property("styleHint").toString() == "normal"
+        && version.majorNumber == 21 && path.parent_path().utf8string() == "/opt/app" && forwarded;
+    std::printf("consumer: %s\n", ok ? "the installed package works" : "FAILED");
+    return ok ? 0 : 1;
+}
