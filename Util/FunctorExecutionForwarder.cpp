@@ -8,8 +8,8 @@ FunctorExecutionForwarder::FunctorExecutionForwarder()
 {
     // The queued connection looks the argument type up by the name in the signature.
     qRegisterMetaType<FunctorType>("FunctorType");
-    if (!connect(this, SIGNAL(ExecuteFunctor(FunctorType)), this, SLOT(OnExecuteFunctor(FunctorType)),
-                 Qt::QueuedConnection))
+    if (!connect(
+            this, SIGNAL(ExecuteFunctor(FunctorType)), this, SLOT(OnExecuteFunctor(FunctorType)), Qt::QueuedConnection))
         ZQTUTIL_THROW_LOGIC_ERROR("Failed to connect signal and slot");
 }
 

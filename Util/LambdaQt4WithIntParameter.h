@@ -18,8 +18,7 @@ class ZQTUTIL_EXPORT LambdaQt4WithIntParameter : public QObject
 public:
     LambdaQt4WithIntParameter(const std::function<void(QObject*, int)>& f, QObject* parent)
         : QObject(parent), m_function(f)
-    {
-    }
+    {}
 
 public slots:
     // Throws std::logic_error "LambdaQt4WithIntParameter use without functor!" when the

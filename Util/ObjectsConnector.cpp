@@ -41,8 +41,8 @@ void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const
     roles[s_signalRole];
     for (const Entry& receiver : roles[s_slotRole]) {
         if (receiver.first != sender)
-            QObject::connect(sender, signature.c_str(), receiver.first, receiver.second.c_str(),
-                             connectionType(queued));
+            QObject::connect(
+                sender, signature.c_str(), receiver.first, receiver.second.c_str(), connectionType(queued));
     }
     registerMetaType(ID, s_signalRole, Entry(sender, signature));
 }
@@ -54,8 +54,8 @@ void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, co
     roles[s_slotRole];
     for (const Entry& emitter : roles[s_signalRole]) {
         if (emitter.first != receiver)
-            QObject::connect(emitter.first, emitter.second.c_str(), receiver, signature.c_str(),
-                             connectionType(queued));
+            QObject::connect(
+                emitter.first, emitter.second.c_str(), receiver, signature.c_str(), connectionType(queued));
     }
     registerMetaType(ID, s_slotRole, Entry(receiver, signature));
 }

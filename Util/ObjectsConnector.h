@@ -35,10 +35,10 @@ public:
     explicit ObjectsConnector(QObject* parent = nullptr);
     ~ObjectsConnector() override;
 
-    Q_INVOKABLE static void registerEmitter(const QString& ID, QObject* sender, const QString& signal,
-                                            bool queued = false);
-    Q_INVOKABLE static void registerReceiver(const QString& ID, QObject* receiver, const QString& slot,
-                                             bool queued = false);
+    Q_INVOKABLE static void registerEmitter(
+        const QString& ID, QObject* sender, const QString& signal, bool queued = false);
+    Q_INVOKABLE static void registerReceiver(
+        const QString& ID, QObject* receiver, const QString& slot, bool queued = false);
     // Disconnects every emitter of ID from `receiver`'s `slot` and forgets the receiver's
     // entries for that slot.
     Q_INVOKABLE static void unregisterReceiver(const QString& ID, QObject* receiver, const QString& slot);
@@ -48,8 +48,8 @@ public:
 
 private:
     // Appends the entry to the role's list under ID and forgets it when its object is destroyed.
-    Q_INVOKABLE static void registerMetaType(const QString& ID, const std::string& metaType,
-                                             const std::pair<const QObject*, const std::string>& metaPair);
+    Q_INVOKABLE static void registerMetaType(
+        const QString& ID, const std::string& metaType, const std::pair<const QObject*, const std::string>& metaPair);
 
     // ID -> role ("TYPE_SIGNAL" or "TYPE_SLOT") -> (object, encoded signature), in
     // registration order.

@@ -101,10 +101,22 @@ void mainToWorker(benchmark::State& state)
     worker.wait();
 }
 
-void BM_Forwarder_WorkerToMain(benchmark::State& state) { workerToMain<ViaForwarder>(state); }
-void BM_InvokeMethod_WorkerToMain(benchmark::State& state) { workerToMain<ViaInvokeMethod>(state); }
-void BM_Forwarder_MainToWorker(benchmark::State& state) { mainToWorker<ViaForwarder>(state); }
-void BM_InvokeMethod_MainToWorker(benchmark::State& state) { mainToWorker<ViaInvokeMethod>(state); }
+void BM_Forwarder_WorkerToMain(benchmark::State& state)
+{
+    workerToMain<ViaForwarder>(state);
+}
+void BM_InvokeMethod_WorkerToMain(benchmark::State& state)
+{
+    workerToMain<ViaInvokeMethod>(state);
+}
+void BM_Forwarder_MainToWorker(benchmark::State& state)
+{
+    mainToWorker<ViaForwarder>(state);
+}
+void BM_InvokeMethod_MainToWorker(benchmark::State& state)
+{
+    mainToWorker<ViaInvokeMethod>(state);
+}
 
 } // namespace
 
@@ -114,6 +126,6 @@ BENCHMARK(BM_Forwarder_MainToWorker)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_InvokeMethod_MainToWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZQTUTIL_BENCH_COMPARE("forwarder, 100k functions worker -> main", "BM_Forwarder_WorkerToMain/real_time",
-                      "BM_InvokeMethod_WorkerToMain/real_time", 1.0);
+    "BM_InvokeMethod_WorkerToMain/real_time", 1.0);
 ZQTUTIL_BENCH_COMPARE("forwarder, 100k functions main -> worker", "BM_Forwarder_MainToWorker/real_time",
-                      "BM_InvokeMethod_MainToWorker/real_time", 1.0);
+    "BM_InvokeMethod_MainToWorker/real_time", 1.0);

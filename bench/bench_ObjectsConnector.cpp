@@ -88,6 +88,6 @@ BENCHMARK(BM_ObjectsConnector_Register)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_QObjectConnect_Direct)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZQTUTIL_BENCH_COMPARE("connector, 10k pairs under 1k IDs", "BM_ObjectsConnector_Register/real_time",
-                      "BM_QObjectConnect_Direct/real_time", 1.5);
+    "BM_QObjectConnect_Direct/real_time", 1.5);
 
 #include "bench_ObjectsConnector.moc"

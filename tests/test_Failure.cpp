@@ -47,8 +47,8 @@ TEST(Failure, InvalidArgumentCarriesTextCallStackAndLocation)
         ASSERT_NE(boost::get_error_info<boost::throw_file>(e), nullptr);
         EXPECT_STREQ(*boost::get_error_info<boost::throw_file>(e), "tests/test_Failure.cpp");
         EXPECT_EQ(*boost::get_error_info<boost::throw_line>(e), s_throwLine);
-        EXPECT_NE(std::string(*boost::get_error_info<boost::throw_function>(e)).find("refuseArgument"),
-                  std::string::npos);
+        EXPECT_NE(
+            std::string(*boost::get_error_info<boost::throw_function>(e)).find("refuseArgument"), std::string::npos);
         return;
     }
     FAIL() << "nothing thrown";

@@ -147,8 +147,8 @@ TEST(LambdaQt4, WithIntParameterReceivesSenderAndValue)
 {
     QSpinBox spinBox;
     std::vector<std::pair<QObject*, int>> calls;
-    auto* lambda = new LambdaQt4WithIntParameter([&](QObject* sender, int value) { calls.emplace_back(sender, value); },
-                                                 &spinBox);
+    auto* lambda =
+        new LambdaQt4WithIntParameter([&](QObject* sender, int value) { calls.emplace_back(sender, value); }, &spinBox);
     ASSERT_TRUE(QObject::connect(&spinBox, SIGNAL(valueChanged(int)), lambda, SLOT(execute(int))));
 
     spinBox.setValue(42);
@@ -170,7 +170,7 @@ TEST(LambdaQt4, EmptyFunctionThrowsLogicErrorWithLocation)
     const Case cases[] = {
         {[&] { plain.execute(); }, "LambdaQt4 use without functor!", "Util/LambdaQt4.h"},
         {[&] { withInt.execute(1); }, "LambdaQt4WithIntParameter use without functor!",
-         "Util/LambdaQt4WithIntParameter.h"},
+            "Util/LambdaQt4WithIntParameter.h"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -182,8 +182,7 @@ TEST(LambdaQt4, EmptyFunctionThrowsLogicErrorWithLocation)
             EXPECT_EQ(what.substr(0, what.find('\n')), c.text);
             EXPECT_GT(what.size(), std::string(c.text).size() + 1) << "the call stack follows";
             EXPECT_STREQ(*boost::get_error_info<boost::throw_file>(e), c.file);
-            EXPECT_NE(std::string(*boost::get_error_info<boost::throw_function>(e)).find("execute"),
-                      std::string::npos);
+            EXPECT_NE(std::string(*boost::get_error_info<boost::throw_function>(e)).find("execute"), std::string::npos);
         }
     }
 }
@@ -192,7 +191,8 @@ TEST(OneTimeExecutor, ShotRunsOnceOnTheNextPassAndGoes)
 {
     QObject parent;
     int calls = 0;
-    OneTimeExecutor::shot(0, [&](QObject*) { ++calls; }, &parent);
+    OneTimeExecutor::shot(
+        0, [&](QObject*) { ++calls; }, &parent);
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(parent.findChildren<OneTimeExecutor*>().size(), 1);
 
@@ -208,7 +208,8 @@ TEST(OneTimeExecutor, DelayedShotWaitsItsTime)
     QElapsedTimer elapsed;
     elapsed.start();
     qint64 ranAfter = -1;
-    OneTimeExecutor::shot(50, [&](QObject*) { ranAfter = elapsed.elapsed(); }, &parent);
+    OneTimeExecutor::shot(
+        50, [&](QObject*) { ranAfter = elapsed.elapsed(); }, &parent);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ranAfter >= 0; }));
     EXPECT_GE(ranAfter, 45);
 }
@@ -217,7 +218,8 @@ TEST(OneTimeExecutor, ParentDestroyedFirstMeansNeverRun)
 {
     auto parent = std::make_unique<QObject>();
     bool ran = false;
-    OneTimeExecutor::shot(0, [&](QObject*) { ran = true; }, parent.get());
+    OneTimeExecutor::shot(
+        0, [&](QObject*) { ran = true; }, parent.get());
     parent.reset();
     QTest::qWait(20);
     EXPECT_FALSE(ran);

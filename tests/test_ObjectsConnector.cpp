@@ -37,8 +37,8 @@ public slots:
 
 enum class Order { EmitterFirst, ReceiverFirst };
 
-void registerPair(Order order, const QString& id, const std::vector<Emitter*>& emitters,
-                  const std::vector<Receiver*>& receivers)
+void registerPair(
+    Order order, const QString& id, const std::vector<Emitter*>& emitters, const std::vector<Receiver*>& receivers)
 {
     auto registerEmitters = [&] {
         for (Emitter* emitter : emitters)
@@ -97,10 +97,9 @@ TEST_P(RegistrationOrder, NeverConnectsAnObjectToItself)
 }
 
 INSTANTIATE_TEST_SUITE_P(ObjectsConnector, RegistrationOrder,
-                         ::testing::Values(Order::EmitterFirst, Order::ReceiverFirst),
-                         [](const ::testing::TestParamInfo<Order>& info) {
-                             return info.param == Order::EmitterFirst ? "EmitterFirst" : "ReceiverFirst";
-                         });
+    ::testing::Values(Order::EmitterFirst, Order::ReceiverFirst), [](const ::testing::TestParamInfo<Order>& info) {
+        return info.param == Order::EmitterFirst ? "EmitterFirst" : "ReceiverFirst";
+    });
 
 TEST(ObjectsConnector, SecondRegistrationDecidesTheConnectionType)
 {
@@ -240,7 +239,7 @@ TEST(ObjectsConnector, MetaObjectListsTheOperations)
         {"unregisterReceiver(QString,QObject*,QString)", QMetaMethod::Public, {"ID", "receiver", "slot"}},
         {"unregisterEmitter(QString,QObject*,QString)", QMetaMethod::Public, {"ID", "sender", "signal"}},
         {"registerMetaType(QString,std::string,std::pair<const QObject*,const std::string>)", QMetaMethod::Private,
-         {"ID", "metaType", "metaPair"}},
+            {"ID", "metaType", "metaPair"}},
     };
     ASSERT_EQ(meta.methodCount() - meta.methodOffset(), int(std::size(expected)));
     for (int i = 0; i < int(std::size(expected)); ++i) {
@@ -258,18 +257,17 @@ TEST(ObjectsConnector, ReachableThroughInvokeMethod)
     ObjectsConnector connector;
     Emitter emitter;
     Receiver receiver;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&connector, "registerEmitter", Q_ARG(QString, id),
-                                          Q_ARG(QObject*, &emitter), Q_ARG(QString, "ping(int)")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        &connector, "registerEmitter", Q_ARG(QString, id), Q_ARG(QObject*, &emitter), Q_ARG(QString, "ping(int)")));
     ASSERT_TRUE(QMetaObject::invokeMethod(&connector, "registerReceiver", Q_ARG(QString, id),
-                                          Q_ARG(QObject*, &receiver), Q_ARG(QString, "onPing(int)"),
-                                          Q_ARG(bool, true)));
+        Q_ARG(QObject*, &receiver), Q_ARG(QString, "onPing(int)"), Q_ARG(bool, true)));
     emit emitter.ping(3);
     EXPECT_TRUE(receiver.values.empty()) << "queued";
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.values, (std::vector<int>{3}));
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(&connector, "unregisterEmitter", Q_ARG(QString, id),
-                                          Q_ARG(QObject*, &emitter), Q_ARG(QString, "ping(int)")));
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        &connector, "unregisterEmitter", Q_ARG(QString, id), Q_ARG(QObject*, &emitter), Q_ARG(QString, "ping(int)")));
     emit emitter.ping(4);
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.values, (std::vector<int>{3}));

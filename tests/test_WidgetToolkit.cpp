@@ -134,8 +134,8 @@ TEST(ZBoxLayout, AddsItemsInListOrder)
 
     auto* label = new QLabel(&frame);
     auto* edit = new QLabel(&frame);
-    layout->addItems({BoxItem(label, 0), BoxItem(SpacerPolicy::Fixed, 12), BoxItem(edit, 2),
-                      BoxItem(nullptr, 0), BoxItem(SpacerPolicy::Expanding, 0)});
+    layout->addItems({BoxItem(label, 0), BoxItem(SpacerPolicy::Fixed, 12), BoxItem(edit, 2), BoxItem(nullptr, 0),
+        BoxItem(SpacerPolicy::Expanding, 0)});
 
     ASSERT_EQ(layout->count(), 4);
     EXPECT_EQ(layout->itemAt(0)->widget(), label);

@@ -20,7 +20,10 @@ template <>
 struct NativeText<std::string>
 {
     static std::string fromUtf8(const char* utf8) { return utf8; }
-    static std::string fromWide(const std::wstring& text) { return QString::fromStdWString(text).toUtf8().toStdString(); }
+    static std::string fromWide(const std::wstring& text)
+    {
+        return QString::fromStdWString(text).toUtf8().toStdString();
+    }
     static std::string toUtf8(const std::string& native) { return native; }
     static std::wstring toWide(const std::string& native)
     {
@@ -33,7 +36,10 @@ struct NativeText<std::wstring>
 {
     static std::wstring fromUtf8(const char* utf8) { return QString::fromUtf8(utf8).toStdWString(); }
     static std::wstring fromWide(const std::wstring& text) { return text; }
-    static std::string toUtf8(const std::wstring& native) { return QString::fromStdWString(native).toUtf8().toStdString(); }
+    static std::string toUtf8(const std::wstring& native)
+    {
+        return QString::fromStdWString(native).toUtf8().toStdString();
+    }
     static std::wstring toWide(const std::wstring& native) { return native; }
 };
 

@@ -54,8 +54,8 @@ Version VersionFromString(const std::string& text, const std::string& separator)
             break;
         numbers[index] = static_cast<int32_t>(value);
 
-        const bool separatorFollows = !separator.empty() && digitsEnd < end
-            && text.compare(digitsEnd, separator.size(), separator) == 0;
+        const bool separatorFollows =
+            !separator.empty() && digitsEnd < end && text.compare(digitsEnd, separator.size(), separator) == 0;
         if (!separatorFollows)
             break;
         position = digitsEnd + separator.size();

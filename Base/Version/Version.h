@@ -18,8 +18,8 @@ struct Version
 
     friend bool operator==(const Version& a, const Version& b)
     {
-        return a.majorNumber == b.majorNumber && a.minorNumber == b.minorNumber
-            && a.patchNumber == b.patchNumber && a.buildNumber == b.buildNumber;
+        return a.majorNumber == b.majorNumber && a.minorNumber == b.minorNumber && a.patchNumber == b.patchNumber
+            && a.buildNumber == b.buildNumber;
     }
     friend bool operator!=(const Version& a, const Version& b) { return !(a == b); }
 };
@@ -47,13 +47,11 @@ ZELVANBASE_EXPORT Version VersionFromString(const std::string& text, const std::
 
 // VersionFromString, then only the first `count` numbers are kept and the others set to
 // 0: ("21.3.1.7", 2) gives 21.3.0.0; a count of 0 or less gives 0.0.0.0.
-ZELVANBASE_EXPORT Version ShrinkVersionFromString(const std::string& text, int count,
-                                                  const std::string& separator);
+ZELVANBASE_EXPORT Version ShrinkVersionFromString(const std::string& text, int count, const std::string& separator);
 
 // Prints the numbers chosen by `detail` (a VersionToStringDetail value) in decimal,
 // joined by `separator`.
-ZELVANBASE_EXPORT std::string VersionToString(const Version& version, int detail,
-                                              const std::string& separator);
+ZELVANBASE_EXPORT std::string VersionToString(const Version& version, int detail, const std::string& separator);
 
 } // namespace Util
 

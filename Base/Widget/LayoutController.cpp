@@ -43,8 +43,8 @@ void LayoutController::fitWindow()
     QWidget* window = m_widget->window();
     if (!window->isVisible() || window->isMaximized() || window->isFullScreen())
         return;
-    const int wanted = window->hasHeightForWidth() ? window->heightForWidth(window->width())
-                                                    : window->sizeHint().height();
+    const int wanted =
+        window->hasHeightForWidth() ? window->heightForWidth(window->width()) : window->sizeHint().height();
     if (wanted <= 0)
         return;
     const int height = qBound(window->minimumHeight(), wanted, window->maximumHeight());

@@ -87,10 +87,10 @@ int runBenchmarks(int argc, char** argv)
         const double ratio = ours->second / peer->second;
         const char* met = ratio <= c.goal ? "yes" : "NO";
         std::printf("%-48s %11.3f ms %11.3f ms %8.3f %6.2f  %s\n", c.title.c_str(), ours->second / 1e6,
-                    peer->second / 1e6, ratio, c.goal, met);
+            peer->second / 1e6, ratio, c.goal, met);
         if (ratios.is_open())
-            ratios << c.title << '\t' << ours->second << '\t' << peer->second << '\t' << ratio << '\t' << c.goal
-                   << '\t' << met << '\n';
+            ratios << c.title << '\t' << ours->second << '\t' << peer->second << '\t' << ratio << '\t' << c.goal << '\t'
+                   << met << '\n';
     }
     return 0;
 }

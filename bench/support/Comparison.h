@@ -27,6 +27,6 @@ int runBenchmarks(int argc, char** argv);
 
 #define ZQTUTIL_BENCH_CONCAT_(a, b) a##b
 #define ZQTUTIL_BENCH_CONCAT(a, b) ZQTUTIL_BENCH_CONCAT_(a, b)
-#define ZQTUTIL_BENCH_COMPARE(title, ours, peer, goal)                                                         \
-    static const bool ZQTUTIL_BENCH_CONCAT(s_comparison, __LINE__) =                                            \
+#define ZQTUTIL_BENCH_COMPARE(title, ours, peer, goal)                                                                 \
+    static const bool ZQTUTIL_BENCH_CONCAT(s_comparison, __LINE__) =                                                   \
         ::ZQtUtilBench::registerComparison({title, ours, peer, goal})

@@ -18,8 +18,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription("The ZQtUtil showcase.");
     parser.addHelpOption();
-    const QCommandLineOption screenshots("screenshots", "Write a picture of every page into <folder> and quit.",
-                                         "folder");
+    const QCommandLineOption screenshots(
+        "screenshots", "Write a picture of every page into <folder> and quit.", "folder");
     parser.addOption(screenshots);
     parser.process(application);
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &window, [&window, folder] {
             const bool written = window.writeScreenshots(folder);
             std::printf("gallery: %s %s\n", written ? "pictures of every page written to" : "could not write to",
-                        qPrintable(folder));
+                qPrintable(folder));
             QApplication::exit(written ? 0 : 1);
         });
     }

@@ -118,7 +118,8 @@ QWidget* MessagingPage::createOneShotDemo()
     connect(remind, &QPushButton::clicked, this, [this, reminder] {
         reminder->setText(tr("Waiting..."));
         OneTimeExecutor::shot(
-            2000, [reminder](QObject*) { reminder->setText(tr("Reminder at %1").arg(QTime::currentTime().toString())); },
+            2000,
+            [reminder](QObject*) { reminder->setText(tr("Reminder at %1").arg(QTime::currentTime().toString())); },
             this);
     });
 
