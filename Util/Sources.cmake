@@ -1,5 +1,6 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
+    Conversions.cpp
     Failure.cpp
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
@@ -10,6 +11,7 @@ set(ZQTUTIL_WIN_SOURCES
 set(ZQTUTIL_LINUX_SOURCES
 )
 set(ZQTUTIL_HEADERS
+    Conversions.h
     Failure.h
     FunctorExecutionForwarder.h
     LambdaQt4.h
