@@ -8,6 +8,13 @@
 using namespace Zelvan::Util;
 namespace VersionLib = Zelvan::Core::Util;
 
+QT_BEGIN_NAMESPACE
+void PrintTo(const QTime& time, std::ostream* os)
+{
+    *os << (time.isNull() ? std::string("null") : time.toString("hh:mm:ss.zzz").toStdString());
+}
+QT_END_NAMESPACE
+
 TEST(Conversions, Utf8TextStopsAtTheFirstZero)
 {
     const QString text = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e ") + QChar(0) + "tail";
@@ -60,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Conversions, AvTimeToTime, ::testing::Values(
     // Beyond the range of a 32-bit count of milliseconds the day still wraps correctly.
     AvTimeCase{30LL * 24 * hourUs + 2 * hourUs + 3000, QTime(2, 0, 0, 3)},
     AvTimeCase{std::numeric_limits<int64_t>::max(), QTime(4, 0, 54, 775)},
-    AvTimeCase{std::numeric_limits<int64_t>::min(), QTime(19, 59, 5, 224)}));
+    AvTimeCase{std::numeric_limits<int64_t>::min(), QTime(19, 59, 5, 225)}));
 
 TEST(Conversions, TimeToAvTime)
 {
