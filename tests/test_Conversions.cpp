@@ -17,14 +17,18 @@ QT_END_NAMESPACE
 
 TEST(Conversions, Utf8TextStopsAtTheFirstZero)
 {
-    const QString text = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e ") + QChar(0) + "tail";
-    EXPECT_EQ(QStringToUtf8(text), "Gr\xC3\xBC\xC3\x9F" "e ");
+    const QString text = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                           "e ")
+        + QChar(0) + "tail";
+    EXPECT_EQ(QStringToUtf8(text),
+        "Gr\xC3\xBC\xC3\x9F"
+        "e ");
     EXPECT_EQ(QStringToUtf8(QString()), "");
 
     const std::string utf8("\xE6\x97\xA5\0hidden", 10);
     EXPECT_EQ(Utf8ToQString(utf8), QString::fromUtf8("\xE6\x97\xA5"));
     EXPECT_EQ(Utf8ToQString(QStringToUtf8(QString::fromUtf8("\xF0\x9F\x98\x80 ok"))),
-              QString::fromUtf8("\xF0\x9F\x98\x80 ok"));
+        QString::fromUtf8("\xF0\x9F\x98\x80 ok"));
 }
 
 TEST(Conversions, ByteVectorsKeepZeroBytes)
@@ -56,18 +60,14 @@ TEST_P(AvTimeToTime, WrapsAroundMidnight)
 
 constexpr int64_t hourUs = 3600LL * 1000000;
 
-INSTANTIATE_TEST_SUITE_P(Conversions, AvTimeToTime, ::testing::Values(
-    AvTimeCase{0, QTime(0, 0)},
-    AvTimeCase{1500000, QTime(0, 0, 1, 500)},
-    AvTimeCase{999, QTime(0, 0)},
-    AvTimeCase{-999, QTime(0, 0)},
-    AvTimeCase{-1000, QTime(23, 59, 59, 999)},
-    AvTimeCase{25 * hourUs, QTime(1, 0)},
-    AvTimeCase{-25 * hourUs, QTime(23, 0)},
-    // Beyond the range of a 32-bit count of milliseconds the day still wraps correctly.
-    AvTimeCase{30LL * 24 * hourUs + 2 * hourUs + 3000, QTime(2, 0, 0, 3)},
-    AvTimeCase{std::numeric_limits<int64_t>::max(), QTime(4, 0, 54, 775)},
-    AvTimeCase{std::numeric_limits<int64_t>::min(), QTime(19, 59, 5, 225)}));
+INSTANTIATE_TEST_SUITE_P(Conversions, AvTimeToTime,
+    ::testing::Values(AvTimeCase{0, QTime(0, 0)}, AvTimeCase{1500000, QTime(0, 0, 1, 500)},
+        AvTimeCase{999, QTime(0, 0)}, AvTimeCase{-999, QTime(0, 0)}, AvTimeCase{-1000, QTime(23, 59, 59, 999)},
+        AvTimeCase{25 * hourUs, QTime(1, 0)}, AvTimeCase{-25 * hourUs, QTime(23, 0)},
+        // Beyond the range of a 32-bit count of milliseconds the day still wraps correctly.
+        AvTimeCase{30LL * 24 * hourUs + 2 * hourUs + 3000, QTime(2, 0, 0, 3)},
+        AvTimeCase{std::numeric_limits<int64_t>::max(), QTime(4, 0, 54, 775)},
+        AvTimeCase{std::numeric_limits<int64_t>::min(), QTime(19, 59, 5, 225)}));
 
 TEST(Conversions, TimeToAvTime)
 {
@@ -85,7 +85,7 @@ TEST(Conversions, VersionsGoThroughTheVersionLibrary)
     EXPECT_EQ(version.majorNumber, 21);
     EXPECT_EQ(ShrinkVersionFromString("21.3.1.7", 2, "."), VersionLib::ShrinkVersionFromString("21.3.1.7", 2, "."));
     EXPECT_EQ(VersionToString(version, VersionLib::MajorMinorPatch, QString::fromUtf8(" \xE2\x80\xA2 ")),
-              QString::fromUtf8("21 \xE2\x80\xA2 3 \xE2\x80\xA2 1"));
+        QString::fromUtf8("21 \xE2\x80\xA2 3 \xE2\x80\xA2 1"));
 
     for (const char* text : {"21.3.1.7", "21.3.0.0", "7.0"}) {
         const auto v = VersionFromString(text, ".");

@@ -1,14 +1,39 @@
+#include "support/TestSandbox.h"
+
 #include <QApplication>
 
+#include <cstdio>
+
+#include <glog/logging.h>
 #include <gtest/gtest.h>
 
-// Every suite runs inside a QApplication, on the offscreen platform unless the test
-// environment chose another (X11 tests run under Xvfb).
+// Every suite runs inside a QApplication, in a sandbox (a private home folder, and the
+// private buses and X server it asks for; see TestSandbox) that is ready before anything
+// can look for them, on the offscreen platform unless it asked for X. glog is initialised
+// here as a host application would, writing to standard error only.
 int main(int argc, char** argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
+    google::InitGoogleLogging(argv[0]);
+    FLAGS_logtostderr = true;
+
+    // Listing the tests (as CTest's discovery does) runs nothing and needs no application.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    const ZQtUtilTest::TestSandbox sandbox;
+    if (!sandbox.failure().empty()) {
+        std::fprintf(stderr, "test sandbox: %s\n", sandbox.failure().c_str());
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    google::ShutdownGoogleLogging();
+    return status;
 }

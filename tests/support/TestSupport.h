@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ZQtUtilTest {
@@ -7,5 +8,22 @@ namespace ZQtUtilTest {
 // A text unique to the running test ("Suite.Name"), for process-wide keys such as
 // connection IDs, so that tests never see each other's state.
 QString currentTestId();
+
+// Sets (or, with a null value, removes) an environment variable for its lifetime and
+// puts the old value back afterwards: temporary HOME, XDG_* folders, PATH...
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char* name, const QByteArray& value);
+    ~ScopedEnvironmentVariable();
+
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_oldValue;
+};
 
 } // namespace ZQtUtilTest

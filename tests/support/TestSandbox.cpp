@@ -1,0 +1,154 @@
+#include "support/TestSandbox.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace ZQtUtilTest {
+
+namespace {
+
+constexpr int reportFd = 3;
+constexpr int startTimeoutMs = 10000;
+
+// The words of ZQTUTIL_TEST_SANDBOX.
+std::vector<std::string> sandboxWords()
+{
+    const char* sandbox = std::getenv("ZQTUTIL_TEST_SANDBOX");
+    std::istringstream stream(sandbox ? sandbox : "");
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+bool requested(const std::string& server)
+{
+    const std::vector<std::string> words = sandboxWords();
+    return std::find(words.begin(), words.end(), server) != words.end();
+}
+
+// The sizes given by "screens=<W>x<H>,<W>x<H>...", or one default screen.
+std::vector<std::string> screenSizes()
+{
+    const std::string prefix = "screens=";
+    for (const std::string& word : sandboxWords()) {
+        if (word.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::vector<std::string> sizes;
+        std::istringstream list(word.substr(prefix.size()));
+        for (std::string size; std::getline(list, size, ',');)
+            sizes.push_back(size);
+        return sizes;
+    }
+    return {"1280x1024"};
+}
+
+} // namespace
+
+TestSandbox::TestSandbox()
+{
+    char folder[] = "/tmp/zqtutil-test-sandbox-XXXXXX";
+    if (!mkdtemp(folder)) {
+        m_failure = "cannot create the sandbox folder";
+        return;
+    }
+    m_folder = folder;
+    makeHome();
+    if (requested("session-bus"))
+        startBus("DBUS_SESSION_BUS_ADDRESS");
+    if (requested("system-bus"))
+        startBus("DBUS_SYSTEM_BUS_ADDRESS");
+    if (requested("x11"))
+        startXServer();
+}
+
+TestSandbox::~TestSandbox()
+{
+    m_xServer.reset();
+    m_systemBus.reset();
+    m_sessionBus.reset();
+    if (!m_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+}
+
+void TestSandbox::makeHome()
+{
+    const std::string home = m_folder + "/home";
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_DATA_HOME", "/.local/share"},
+        {"XDG_CACHE_HOME", "/.cache"},
+        {"XDG_RUNTIME_DIR", "/runtime"},
+    };
+    for (const auto& [variable, relative] : folders) {
+        const std::string path = home + relative;
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
+        if (error) {
+            m_failure += "cannot create " + path + "; ";
+            return;
+        }
+        setenv(variable, path.c_str(), 1);
+    }
+}
+
+void TestSandbox::startBus(const char* addressVariable)
+{
+    const bool system = std::strcmp(addressVariable, "DBUS_SYSTEM_BUS_ADDRESS") == 0;
+    const std::string name = system ? "system" : "session";
+    const std::string config = m_folder + "/" + name + "-bus.conf";
+    std::ofstream(config) << "<busconfig>\n"
+                             "  <type>"
+                          << name << "</type>\n  <listen>unix:dir=" << m_folder
+                          << "</listen>\n"
+                             "  <auth>EXTERNAL</auth>\n"
+                             "  <policy context=\"default\">\n"
+                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                             "    <allow eavesdrop=\"true\"/>\n"
+                             "    <allow own=\"*\"/>\n"
+                             "  </policy>\n"
+                             "</busconfig>\n";
+    auto daemon =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"dbus-daemon", "--nofork", "--nopidfile",
+                                           "--config-file=" + config, "--print-address=" + std::to_string(reportFd)},
+            reportFd);
+    const std::string address = daemon->isRunning() ? daemon->readLine(startTimeoutMs) : std::string();
+    if (address.empty()) {
+        m_failure += "the private " + name + " bus did not start; ";
+        return;
+    }
+    setenv(addressVariable, address.c_str(), 1);
+    (system ? m_systemBus : m_sessionBus) = std::move(daemon);
+}
+
+void TestSandbox::startXServer()
+{
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(reportFd), "-nolisten", "tcp", "-noreset"};
+    int screen = 0;
+    for (const std::string& size : screenSizes())
+        arguments.insert(arguments.end(), {"-screen", std::to_string(screen++), size + "x24"});
+    if (screen > 1)
+        arguments.push_back("+xinerama");
+
+    auto server = std::make_unique<ChildProcess>(arguments, reportFd);
+    const std::string display = server->isRunning() ? server->readLine(startTimeoutMs) : std::string();
+    if (display.empty()) {
+        m_failure += "the private X server did not start; ";
+        return;
+    }
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    m_xServer = std::move(server);
+}
+
+} // namespace ZQtUtilTest

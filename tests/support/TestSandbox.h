@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/ChildProcess.h"
+
+#include <memory>
+#include <string>
+
+namespace ZQtUtilTest {
+
+// What every suite runs in, set up before the QApplication so that nothing in the suite
+// can reach the machine's own desktop state: a private home folder (HOME and the
+// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR folders inside it),
+// and the private servers the suite asks for in the words of ZQTUTIL_TEST_SANDBOX:
+//   "session-bus", "system-bus"  a dbus-daemon of its own, its address in
+//                                DBUS_SESSION_BUS_ADDRESS or DBUS_SYSTEM_BUS_ADDRESS
+//   "x11"                        an Xvfb of its own, named by DISPLAY; QT_QPA_PLATFORM
+//                                becomes "xcb"
+//   "screens=<W>x<H>,..."        the X server's screens (one 1280x1024 by default);
+//                                several form one desktop (Xinerama)
+class TestSandbox
+{
+public:
+    TestSandbox();
+    ~TestSandbox();
+
+    // Empty when the home folder is made and every requested server is running, else
+    // what failed.
+    const std::string& failure() const { return m_failure; }
+
+private:
+    void makeHome();
+    void startBus(const char* addressVariable);
+    void startXServer();
+
+    std::string m_folder;
+    std::unique_ptr<ChildProcess> m_sessionBus;
+    std::unique_ptr<ChildProcess> m_systemBus;
+    std::unique_ptr<ChildProcess> m_xServer;
+    std::string m_failure;
+};
+
+} // namespace ZQtUtilTest
