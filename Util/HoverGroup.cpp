@@ -41,6 +41,12 @@ bool HoverGroup::eventFilter(QObject* watched, QEvent* event)
     if (!isHandled(event->type()))
         return QObject::eventFilter(watched, event);
 
+    // The member the event came from is marked first: a nested walk started by a member
+    // before it in the map would otherwise send the event back to it a second time.
+    const auto source = m_items.find(qobject_cast<QWidget*>(watched));
+    if (source != m_items.end() && source->second.widget)
+        source->second.eventType = type;
+
     // Each delivery below runs this filter again, for that member; the nested walks may
     // drop or remove members, so this walk goes over a copy and looks each one up again.
     std::vector<std::pair<const QWidget*, QPointer<QWidget>>> members;
@@ -51,15 +57,14 @@ bool HoverGroup::eventFilter(QObject* watched, QEvent* event)
     const QPointer<HoverGroup> self(this);
     for (const auto& [address, widget] : members) {
         const auto found = m_items.find(address);
-        // Removed during a nested delivery, or replaced by a widget added since.
+        // Removed during a nested delivery (it gets nothing more), or replaced by a
+        // widget added since.
         if (found == m_items.end() || found->second.widget != widget)
             continue;
         Member& member = found->second;
         if (!member.widget) {
             m_items.erase(found);
-        } else if (member.widget.data() == watched) {
-            member.eventType = type;
-        } else if (member.eventType != type) {
+        } else if (member.widget.data() != watched && member.eventType != type) {
             // Stored before the delivery, so the nested walk skips this member.
             member.eventType = type;
             QCoreApplication::sendEvent(member.widget.data(), event);
