@@ -20,8 +20,8 @@ public:
     // Adds the font file and records its identifier. Returns -1, and records nothing, if
     // Qt cannot load the file.
     static int addApplicationFont(const QString& fileName);
-    // Removes the font; the record forgets `id` only if Qt removed it. Returns false for an
-    // identifier Qt does not know.
+    // Removes the font and returns Qt's answer (false for an identifier Qt never gave out);
+    // the record forgets `id` only on true.
     static bool removeApplicationFont(int id);
     // The families of one application font; empty for an unknown identifier.
     static QStringList applicationFontFamilies(int id);
