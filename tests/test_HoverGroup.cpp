@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using Zelvan::Util::HoverGroup;
@@ -94,6 +95,11 @@ struct HandledType
     const char* name;
     QEvent::Type type;
 };
+
+void PrintTo(const HandledType& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class HoverGroupHandledTypes : public HoverGroupTest, public ::testing::WithParamInterface<HandledType>
 {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,20 +51,17 @@ class SimpleModelTest : public ::testing::Test
 {
 protected:
     SimpleModelTest()
-        : model(SimpleModel::Create({"video_cut", "audio_mute", "about"},
+        : model(SimpleModel::Create(
+            {"video_cut", "audio_mute", "about"},
             [this](const QString& uid) {
                 ++titleCalls;
                 return "Title of " + uid;
             },
             &owner))
-    {
-    }
+    {}
 
     bool subscribe(ISimpleModelObserver* observer) { return model->setData({}, carrying(observer), subscribeRole); }
-    bool unsubscribe(ISimpleModelObserver* observer)
-    {
-        return model->setData({}, carrying(observer), unsubscribeRole);
-    }
+    bool unsubscribe(ISimpleModelObserver* observer) { return model->setData({}, carrying(observer), unsubscribeRole); }
     bool click(int row) { return model->setData(model->index(row, 0), QVariant(), clickRole); }
 
     int titleCalls = 0;
@@ -191,7 +190,8 @@ TEST(SimpleModel, CreateTakesTheArgumentsOver)
 
 TEST(SimpleModel, EmptyListAndMissingTitleFunction)
 {
-    std::unique_ptr<QAbstractItemModel> empty(SimpleModel::Create({}, [](const QString& uid) { return uid; }, nullptr));
+    std::unique_ptr<QAbstractItemModel> empty(SimpleModel::Create(
+        {}, [](const QString& uid) { return uid; }, nullptr));
     EXPECT_EQ(empty->rowCount(), 0);
     EXPECT_FALSE(empty->index(0, 0).isValid());
 
@@ -207,29 +207,33 @@ struct IconCase
     const char* path;
 };
 
+void PrintTo(const IconCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class SimpleModelIconPath : public ::testing::TestWithParam<IconCase>
 {
 };
 
 TEST_P(SimpleModelIconPath, ReplacesEveryUnderscoreWithASlash)
 {
-    std::unique_ptr<QAbstractItemModel> model(
-        SimpleModel::Create({GetParam().uid}, [](const QString& uid) { return uid; }, nullptr));
+    std::unique_ptr<QAbstractItemModel> model(SimpleModel::Create(
+        {GetParam().uid}, [](const QString& uid) { return uid; }, nullptr));
     EXPECT_EQ(model->data(model->index(0, 0), iconPathRole).toString(), QString(GetParam().path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Uids, SimpleModelIconPath,
     ::testing::Values(IconCase{"NoUnderscore", "about", "qrc:/icons/about.png"},
-        IconCase{"One", "video_cut", "qrc:/icons/video/cut.png"},
-        IconCase{"Several", "a_b_c", "qrc:/icons/a/b/c.png"},
+        IconCase{"One", "video_cut", "qrc:/icons/video/cut.png"}, IconCase{"Several", "a_b_c", "qrc:/icons/a/b/c.png"},
         IconCase{"Doubled", "a__b", "qrc:/icons/a//b.png"}, IconCase{"Empty", "", "qrc:/icons/.png"},
         IconCase{"Percent", "100%_done", "qrc:/icons/100%/done.png"}),
     [](const ::testing::TestParamInfo<IconCase>& info) { return info.param.name; });
 
 TEST(SimpleModel, KeepsTheRulesOfQtModels)
 {
-    std::unique_ptr<QAbstractItemModel> model(
-        SimpleModel::Create({"a", "b_c", "d"}, [](const QString& uid) { return uid; }, nullptr));
+    std::unique_ptr<QAbstractItemModel> model(SimpleModel::Create(
+        {"a", "b_c", "d"}, [](const QString& uid) { return uid; }, nullptr));
     // Fatal: a broken rule aborts the suite.
     QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model->rowCount(), 3);
@@ -262,8 +266,8 @@ TEST(SimpleModel, ListViewShowsTheRowsAndReportsClicks)
     TitleDelegate delegate;
     QListView view;
     view.setItemDelegate(&delegate);
-    view.setModel(SimpleModel::Create({"first", "second", "third"},
-        [](const QString& uid) { return QStringLiteral("<%1>").arg(uid); }, &view));
+    view.setModel(SimpleModel::Create(
+        {"first", "second", "third"}, [](const QString& uid) { return QStringLiteral("<%1>").arg(uid); }, &view));
     view.model()->setData({}, QVariant::fromValue<ISimpleModelObserver*>(&observer), subscribeRole);
     QObject::connect(&view, &QListView::clicked,
         [&view](const QModelIndex& index) { view.model()->setData(index, QVariant(), clickRole); });
