@@ -37,8 +37,8 @@ void HoverGroup::removeItem(QWidget* widget)
 
 bool HoverGroup::eventFilter(QObject* watched, QEvent* event)
 {
-    const int type = event->type();
-    if (!isHandled(event->type()))
+    const QEvent::Type type = event->type();
+    if (!isHandled(type))
         return QObject::eventFilter(watched, event);
 
     // The member the event came from is marked first: a nested walk started by a member
