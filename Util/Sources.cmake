@@ -2,9 +2,15 @@
 set(ZQTUTIL_PORTABLE_SOURCES
     Conversions.cpp
     Failure.cpp
+    FontDatabase.cpp
     FunctorExecutionForwarder.cpp
+    HoverGroup.cpp
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
+    PropertyTimeSwitcher.cpp
+    SimpleModel.cpp
+    TimeUpdater.cpp
+    UndoHandlerStack.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
 )
@@ -13,9 +19,15 @@ set(ZQTUTIL_LINUX_SOURCES
 set(ZQTUTIL_HEADERS
     Conversions.h
     Failure.h
+    FontDatabase.h
     FunctorExecutionForwarder.h
+    HoverGroup.h
     LambdaQt4.h
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    PropertyTimeSwitcher.h
+    SimpleModel.h
+    TimeUpdater.h
+    UndoHandlerStack.h
 )
