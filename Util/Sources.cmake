@@ -5,10 +5,17 @@ set(ZQTUTIL_PORTABLE_SOURCES
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
+    StdStreams.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/StdStreams.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/StdStreams.cpp
+)
+# What the portable half asks of the platform's backend; not installed.
+set(ZQTUTIL_PRIVATE_HEADERS
+    Platforms/StdStreamsBackend.h
 )
 set(ZQTUTIL_HEADERS
     Conversions.h
@@ -18,4 +25,5 @@ set(ZQTUTIL_HEADERS
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    StdStreams.h
 )
