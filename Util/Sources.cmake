@@ -1,6 +1,7 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
     Conversions.cpp
+    DVDUtils.cpp
     Failure.cpp
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
@@ -8,17 +9,21 @@ set(ZQTUTIL_PORTABLE_SOURCES
     StdStreams.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/DVDUtils.cpp
     Platforms/win/StdStreams.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/DVDUtils.cpp
     Platforms/linux/StdStreams.cpp
 )
 # What the portable half asks of the platform's backend; not installed.
 set(ZQTUTIL_PRIVATE_HEADERS
+    Platforms/DVDUtilsBackend.h
     Platforms/StdStreamsBackend.h
 )
 set(ZQTUTIL_HEADERS
     Conversions.h
+    DVDUtils.h
     Failure.h
     FunctorExecutionForwarder.h
     LambdaQt4.h
