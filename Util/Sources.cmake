@@ -7,19 +7,23 @@ set(ZQTUTIL_PORTABLE_SOURCES
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
     StdStreams.cpp
+    SystemUtils.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
     Platforms/win/DVDUtils.cpp
     Platforms/win/StdStreams.cpp
+    Platforms/win/SystemUtils.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/DVDUtils.cpp
     Platforms/linux/StdStreams.cpp
+    Platforms/linux/SystemUtils.cpp
 )
 # What the portable half asks of the platform's backend; not installed.
 set(ZQTUTIL_PRIVATE_HEADERS
     Platforms/DVDUtilsBackend.h
     Platforms/StdStreamsBackend.h
+    Platforms/SystemUtilsBackend.h
 )
 set(ZQTUTIL_HEADERS
     Conversions.h
@@ -31,4 +35,5 @@ set(ZQTUTIL_HEADERS
     ObjectsConnector.h
     OneTimeExecutor.h
     StdStreams.h
+    SystemUtils.h
 )
