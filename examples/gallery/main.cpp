@@ -1,5 +1,7 @@
+#include "ConsoleInfo.h"
 #include "GalleryWindow.h"
 #include "pages/MessagingPage.h"
+#include "pages/SystemPage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +12,12 @@
 
 int main(int argc, char** argv)
 {
+    // The console mode needs no display.
+    if (consoleInfoRequested(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        return printSystemFacts();
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZQtUtil Gallery");
     QApplication::setOrganizationName("ZQtUtil");
@@ -21,6 +29,7 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshots(
         "screenshots", "Write a picture of every page into <folder> and quit.", "folder");
     parser.addOption(screenshots);
+    parser.addOption({"info", "Print what the library finds about this machine and quit."});
     parser.process(application);
 
     QFile styleSheet(":/gallery.qss");
@@ -29,6 +38,7 @@ int main(int argc, char** argv)
 
     GalleryWindow window;
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
+    window.addPage(QObject::tr("System"), new SystemPage);
     window.show();
 
     if (parser.isSet(screenshots)) {
