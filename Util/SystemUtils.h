@@ -26,9 +26,10 @@ enum class AccessStatus {
     Granted,
 };
 
-// True if the process `processId` runs the program at `executablePath`: both paths are
-// made absolute and compared exactly (letter case counts; links are not resolved). False
-// when the process does not exist or may not be examined.
+// True if the process `processId` runs the program at `executablePath`: the program's
+// path as the system reports it (on Linux with every link resolved) and `executablePath`
+// are made absolute and compared exactly (letter case counts; links in `executablePath`
+// are not resolved). False when the process does not exist or may not be examined.
 ZQTUTIL_EXPORT bool IsProcessRunning(unsigned long processId, const QString& executablePath);
 
 // Start hibernating or powering off the machine, without asking the user; true if the
@@ -38,7 +39,7 @@ ZQTUTIL_EXPORT bool IsProcessRunning(unsigned long processId, const QString& exe
 ZQTUTIL_EXPORT bool HibernateSystem();
 ZQTUTIL_EXPORT bool TurnOffSystem();
 // Whether HibernateSystem() / TurnOffSystem() would get past that right check, without
-// starting anything.
+// starting anything (on Windows the privilege is enabled, as those functions do).
 ZQTUTIL_EXPORT bool CanHibernateSystem();
 ZQTUTIL_EXPORT bool CanTurnOffSystem();
 

@@ -129,8 +129,11 @@ protected:
         if (mount("overlay", "/dev", "overlay", 0, options.constData()) != 0)
             GTEST_SKIP() << "cannot overlay /dev for the label link: " << std::strerror(errno);
         m_mounts.prepend("/dev");
-        ASSERT_TRUE(QDir().mkpath("/dev/disk/by-label"));
-        ASSERT_TRUE(QFile::link(device, "/dev/disk/by-label/HOLIDAY_2023"));
+        // Where udev runs, it may have made the link already.
+        const QString link = "/dev/disk/by-label/HOLIDAY_2023";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(device, link));
     }
 
     void TearDown() override
