@@ -19,7 +19,9 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 

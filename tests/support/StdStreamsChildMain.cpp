@@ -8,16 +8,15 @@
 //   hangup    reports "ready", waits for a line on standard input, then *qoutPtr << text;
 //             reports "wrote" or "threw: <the exception's first line>"
 //
-// `text` is kStreamsChildText below.
+// `text` is kStreamsChildText (support/StdStreamsChild.h).
+#include "support/StdStreamsChild.h"
+
 #include <Util/StdStreams.h>
 
 #include <csignal>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
-
-#include "support/StdStreamsChild.h"
 
 namespace {
 
