@@ -1,6 +1,7 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
     Conversions.cpp
+    DVDUtils.cpp
     Failure.cpp
     FontDatabase.cpp
     FunctorExecutionForwarder.cpp
@@ -9,15 +10,30 @@ set(ZQTUTIL_PORTABLE_SOURCES
     OneTimeExecutor.cpp
     PropertyTimeSwitcher.cpp
     SimpleModel.cpp
+    StdStreams.cpp
+    SystemUtils.cpp
     TimeUpdater.cpp
     UndoHandlerStack.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/DVDUtils.cpp
+    Platforms/win/StdStreams.cpp
+    Platforms/win/SystemUtils.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/DVDUtils.cpp
+    Platforms/linux/StdStreams.cpp
+    Platforms/linux/SystemUtils.cpp
+)
+# What the portable half asks of the platform's backend; not installed.
+set(ZQTUTIL_PRIVATE_HEADERS
+    Platforms/DVDUtilsBackend.h
+    Platforms/StdStreamsBackend.h
+    Platforms/SystemUtilsBackend.h
 )
 set(ZQTUTIL_HEADERS
     Conversions.h
+    DVDUtils.h
     Failure.h
     FontDatabase.h
     FunctorExecutionForwarder.h
@@ -28,6 +44,8 @@ set(ZQTUTIL_HEADERS
     OneTimeExecutor.h
     PropertyTimeSwitcher.h
     SimpleModel.h
+    StdStreams.h
+    SystemUtils.h
     TimeUpdater.h
     UndoHandlerStack.h
 )

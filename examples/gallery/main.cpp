@@ -1,6 +1,8 @@
+#include "ConsoleInfo.h"
 #include "GalleryWindow.h"
 #include "pages/BehavioursPage.h"
 #include "pages/MessagingPage.h"
+#include "pages/SystemPage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,6 +13,12 @@
 
 int main(int argc, char** argv)
 {
+    // The console mode needs no display.
+    if (consoleInfoRequested(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        return printSystemFacts();
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZQtUtil Gallery");
     QApplication::setOrganizationName("ZQtUtil");
@@ -22,6 +30,7 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshots(
         "screenshots", "Write a picture of every page into <folder> and quit.", "folder");
     parser.addOption(screenshots);
+    parser.addOption({"info", "Print what the library finds about this machine and quit."});
     parser.process(application);
 
     QFile styleSheet(":/gallery.qss");
@@ -31,6 +40,7 @@ int main(int argc, char** argv)
     GalleryWindow window;
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
     window.addPage(QObject::tr("Behaviours"), new BehavioursPage);
+    window.addPage(QObject::tr("System"), new SystemPage);
     window.show();
 
     if (parser.isSet(screenshots)) {
