@@ -30,7 +30,8 @@ namespace Zelvan::Util {
 //   FLAGS_logtostderr = true;   // or: FLAGS_log_dir = "...", or google::SetLogDestination(...)
 //   Zelvan::Util::QtLogHandler::GetInstance().AddFilter(...);
 //   ...
-//   google::ShutdownGoogleLogging();   // at the end, after the last Qt message
+//   Zelvan::Util::QtLogHandler::GetInstance().Uninstall();   // at the end
+//   google::ShutdownGoogleLogging();
 //
 // Records written before InitGoogleLogging go to standard error only.
 //
