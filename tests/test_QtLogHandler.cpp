@@ -202,11 +202,12 @@ TEST_F(QtLogHandlerTest, CategorisedMessagesAreRouted)
 TEST_F(QtLogHandlerTest, UnknownTypesAreForwardedOnly)
 {
     // Qt itself drops types it does not know when they come in the default category.
-    qt_message_output(QtMsgType(42), QMessageLogContext(nullptr, 0, nullptr, "zqtutil.test"), QStringLiteral("odd"));
+    // 5: past the last message type, yet a value QtMsgType can hold (0 to 7).
+    qt_message_output(QtMsgType(5), QMessageLogContext(nullptr, 0, nullptr, "zqtutil.test"), QStringLiteral("odd"));
     EXPECT_TRUE(m_log.records().empty());
     const auto seen = forwarded();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(int(seen[0].type), 42);
+    EXPECT_EQ(int(seen[0].type), 5);
     EXPECT_EQ(seen[0].text, "odd");
 }
 
