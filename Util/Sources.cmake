@@ -9,11 +9,13 @@ set(ZQTUTIL_PORTABLE_SOURCES
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
     PropertyTimeSwitcher.cpp
+    QtLogHandler.cpp
     SimpleModel.cpp
     StdStreams.cpp
     SystemUtils.cpp
     TimeUpdater.cpp
     UndoHandlerStack.cpp
+    UnitsAndMeasures.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
     Platforms/win/DVDUtils.cpp
@@ -43,9 +45,11 @@ set(ZQTUTIL_HEADERS
     ObjectsConnector.h
     OneTimeExecutor.h
     PropertyTimeSwitcher.h
+    QtLogHandler.h
     SimpleModel.h
     StdStreams.h
     SystemUtils.h
     TimeUpdater.h
     UndoHandlerStack.h
+    UnitsAndMeasures.h
 )

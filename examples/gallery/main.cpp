@@ -1,17 +1,25 @@
 #include "ConsoleInfo.h"
 #include "GalleryWindow.h"
 #include "pages/BehavioursPage.h"
+#include "pages/LoggingPage.h"
 #include "pages/MessagingPage.h"
 #include "pages/SystemPage.h"
+#include "pages/TextAndUnitsPage.h"
+
+#include <Util/QtLogHandler.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QTimer>
 
+#include <glog/logging.h>
+
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+int runGallery(int argc, char** argv)
 {
     // The console mode needs no display.
     if (consoleInfoRequested(argc, argv)) {
@@ -39,6 +47,8 @@ int main(int argc, char** argv)
 
     GalleryWindow window;
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
+    window.addPage(QObject::tr("Text and units"), new TextAndUnitsPage);
+    window.addPage(QObject::tr("Logging"), new LoggingPage);
     window.addPage(QObject::tr("Behaviours"), new BehavioursPage);
     window.addPage(QObject::tr("System"), new SystemPage);
     window.show();
@@ -53,4 +63,22 @@ int main(int argc, char** argv)
         });
     }
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As a host application does: glog first, then every Qt message of the process into
+    // it. glog already writes to standard error, so Qt's own output is not needed too.
+    google::InitGoogleLogging(argv[0]);
+    FLAGS_logtostderr = true;
+    Zelvan::Util::QtLogHandler& logHandler = Zelvan::Util::QtLogHandler::GetInstance();
+    logHandler.SetEnabledForwardIntoPreviousHandler(false);
+
+    const int status = runGallery(argc, argv);
+
+    logHandler.Uninstall();
+    google::ShutdownGoogleLogging();
+    return status;
 }
