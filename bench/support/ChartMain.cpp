@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     painter.setFont(font);
     const int plotLeft = margin * 2 + labelWidth;
     painter.drawText(QRect(plotLeft, margin, plotWidth, rowHeight), Qt::AlignVCenter,
-                     QStringLiteral("ratio ZQtUtil / peer (lower is faster; | marks the goal)"));
+        QStringLiteral("ratio ZQtUtil / peer (lower is faster; | marks the goal)"));
 
     for (int index = 0; index < rows.size(); ++index) {
         const Row& row = rows[index];
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         painter.setPen(QPen(Qt::black, 2));
         painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
         painter.drawText(QRectF(std::max(bar.right(), goalX) + 6, y, 60, rowHeight), Qt::AlignVCenter,
-                         QString::number(row.ratio, 'f', 2));
+            QString::number(row.ratio, 'f', 2));
     }
     // The parity line: ratio 1.0.
     painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
