@@ -1,6 +1,8 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
+    AsyncService.cpp
     Conversions.cpp
+    ExclusiveService.cpp
     Failure.cpp
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
@@ -11,7 +13,9 @@ set(ZQTUTIL_WIN_SOURCES
 set(ZQTUTIL_LINUX_SOURCES
 )
 set(ZQTUTIL_HEADERS
+    AsyncService.h
     Conversions.h
+    ExclusiveService.h
     Failure.h
     FunctorExecutionForwarder.h
     LambdaQt4.h
