@@ -1,5 +1,7 @@
 #include "Util/AsyncService.h"
 
+#include "Util/ThreadSanitizer.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -8,6 +10,10 @@ namespace Zelvan::Util {
 AsyncService::AsyncService() : m_thread(new QThread)
 {
     m_workerForwarder.moveToThread(m_thread.get());
+    if constexpr (ThreadSanitizer::active) {
+        // wait() joins the worker out of the sanitizer's sight: mark the thread's last step.
+        QObject::connect(m_thread.get(), &QThread::finished, [this] { ThreadSanitizer::happensBefore(this); });
+    }
 }
 
 AsyncService::~AsyncService()
@@ -17,6 +23,7 @@ AsyncService::~AsyncService()
     m_thread->requestInterruption();
     m_thread->quit();
     m_thread->wait(QDeadlineTimer(QDeadlineTimer::Forever));
+    ThreadSanitizer::happensAfter(this);
     for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it) {
         delete it.value();
         delete it.key();

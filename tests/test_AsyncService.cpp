@@ -24,6 +24,7 @@
 #include <vector>
 
 using Zelvan::Util::AsyncService;
+using Zelvan::Util::FunctorExecutionForwarder;
 using Reporter = AsyncService::Reporter;
 using Task = AsyncService::Task;
 using TaskRunner = AsyncService::TaskRunner;
@@ -435,24 +436,23 @@ TEST(AsyncService, DestroyingTheServiceWaitsForTheRunningJobAndRunsNoCallback)
 TEST(AsyncService, AttachedObjectsLiveOnTheWorker)
 {
     AsyncService service;
-    auto* object = new QObject;
-    service.attach(object);
+    auto* forwarder = new FunctorExecutionForwarder;
+    service.attach(forwarder);
     service.attach(nullptr);
-    EXPECT_FALSE(object->thread()->isRunning()) << "the worker starts with the first task";
+    EXPECT_FALSE(forwarder->thread()->isRunning()) << "the worker starts with the first task";
 
-    std::atomic<QThread*> jobThread{nullptr}, slotThread{nullptr};
+    std::atomic<QThread*> jobThread{nullptr}, calledIn{nullptr};
     service.post([&](Reporter*) { jobThread = QThread::currentThread(); });
-    QMetaObject::invokeMethod(
-        object, [&] { slotThread = QThread::currentThread(); }, Qt::QueuedConnection);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slotThread.load() != nullptr; }, 10000));
-    EXPECT_EQ(slotThread.load(), jobThread.load());
-    EXPECT_NE(slotThread.load(), owningThread());
+    forwarder->Forward([&] { calledIn = QThread::currentThread(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calledIn.load() != nullptr; }, 10000));
+    EXPECT_EQ(calledIn.load(), jobThread.load());
+    EXPECT_NE(calledIn.load(), owningThread());
 
     // A job may hand the object back, from the thread it lives in.
-    service.post([object](Reporter*) { object->moveToThread(owningThread()); });
+    service.post([forwarder](Reporter*) { forwarder->moveToThread(owningThread()); });
     ASSERT_TRUE(drain(service));
-    EXPECT_EQ(object->thread(), owningThread());
-    delete object;
+    EXPECT_EQ(forwarder->thread(), owningThread());
+    delete forwarder;
 }
 
 // 100,000 tasks with a random mix of endings, callbacks, progress and cancellation
@@ -472,12 +472,18 @@ TEST(AsyncService, StressEveryTaskEndsOnceAfterItsProgress)
         // Filled on the owning thread:
         Task* task = nullptr;
         int ends = 0;
-        std::string end;
+        const char* end = "";
         int nextProgress = 0;
         bool progressOutOfOrder = false;
         bool progressAfterEnd = false;
         // Written by the job, read at its end:
         bool sawCancelRequest = false;
+
+        void ended(const char* name)
+        {
+            if (++ends == 1)
+                end = name;
+        }
     };
 
     std::mt19937 random(seed);
@@ -520,16 +526,12 @@ TEST(AsyncService, StressEveryTaskEndsOnceAfterItsProgress)
         plan.task = runner.task;
         if (plan.cancel == Cancel::BeforeStart)
             service.cancel(plan.task);
-        auto end = [witness](Plan& p, const char* name) {
-            if (++p.ends == 1)
-                p.end = name;
-        };
         if (plan.setFinished)
-            runner.onFinished([&plan, end] { end(plan, "finished"); });
+            runner.onFinished([&plan] { plan.ended("finished"); });
         if (plan.setCancelled)
-            runner.onCancelled([&plan, end] { end(plan, "cancelled"); });
+            runner.onCancelled([&plan] { plan.ended("cancelled"); });
         if (plan.setError)
-            runner.onError([&plan, end](std::exception_ptr) { end(plan, "error"); });
+            runner.onError([&plan](std::exception_ptr) { plan.ended("error"); });
         if (plan.setProgress)
             runner.onProgress([&plan, &service](int value) {
                 if (value != plan.nextProgress++)
