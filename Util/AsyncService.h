@@ -128,8 +128,9 @@ public:
 
     // Registers `task` (built with new; the service owns it from now on) and returns its
     // runner: sets task->service, clears task->error and creates its reporter. Nothing runs
-    // until the runner is destroyed. Returns a runner holding null, and takes nothing, for
-    // a null task or one that is already registered here.
+    // until the runner is destroyed; from then on the worker reads the task, so leave it
+    // alone. Returns a runner holding null, and takes nothing, for a null task or one that
+    // is already registered here.
     TaskRunner post(Task* task);
     // Posts a new task running `work`, with no callbacks. An empty `work` fails the job
     // with std::bad_function_call.
