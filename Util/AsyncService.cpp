@@ -77,7 +77,7 @@ void AsyncService::run(Task* task)
     if (!m_thread->isRunning())
         m_thread->start(QThread::InheritPriority);
     Reporter* const reporter = m_tasks.value(task);
-    // Both captures fit std::function's small buffer: no allocation per hop.
+    // Two pointers fit std::function's small buffer: the closure needs no allocation of its own.
     m_workerForwarder.Forward([task, reporter] {
         if (QThread::currentThread()->isInterruptionRequested())
             return;
