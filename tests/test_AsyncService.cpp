@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -173,9 +172,9 @@ TEST(AsyncService, RunsOneJobAtATimeInStartOrder)
     std::atomic<bool> overlapped{false};
     std::set<QThread*> threads;
 
-    std::optional<TaskRunner> runners[3];
+    std::unique_ptr<TaskRunner> runners[3];
     for (int i = 0; i < 3; ++i) {
-        runners[i].emplace(service.post([&, i](Reporter*) {
+        runners[i] = std::make_unique<TaskRunner>(service.post([&, i](Reporter*) {
             if (++running > 1)
                 overlapped = true;
             {
@@ -314,11 +313,11 @@ TEST(AsyncService, RunnersMoveAndAreNotCopied)
     AsyncService service;
     int finished = 0;
     std::atomic<int> runs{0};
-    std::optional<TaskRunner> target;
+    std::unique_ptr<TaskRunner> target;
     {
         TaskRunner source = service.post([&](Reporter*) { ++runs; });
         source.onFinished([&] { ++finished; });
-        target.emplace(std::move(source));
+        target = std::make_unique<TaskRunner>(std::move(source));
         EXPECT_EQ(source.task, nullptr);
     }
     target.reset();
