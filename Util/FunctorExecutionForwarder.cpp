@@ -1,6 +1,7 @@
 #include "Util/FunctorExecutionForwarder.h"
 
 #include "Util/Failure.h"
+#include "Util/ThreadSanitizer.h"
 
 namespace Zelvan::Util {
 
@@ -17,13 +18,14 @@ FunctorExecutionForwarder::~FunctorExecutionForwarder() = default;
 
 void FunctorExecutionForwarder::Forward(FunctorType f) const
 {
+    ThreadSanitizer::happensBefore(this);
     emit ExecuteFunctor(f);
 }
 
 void FunctorExecutionForwarder::OnExecuteFunctor(const FunctorType& f)
 {
-    if (f)
-        f();
+    ThreadSanitizer::happensAfter(this);
+    ThreadSanitizer::callQueued(f);
 }
 
 } // namespace Zelvan::Util

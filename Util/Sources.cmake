@@ -1,7 +1,9 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
+    AsyncService.cpp
     Conversions.cpp
     DVDUtils.cpp
+    ExclusiveService.cpp
     Failure.cpp
     FontDatabase.cpp
     FunctorExecutionForwarder.cpp
@@ -34,8 +36,10 @@ set(ZQTUTIL_PRIVATE_HEADERS
     Platforms/SystemUtilsBackend.h
 )
 set(ZQTUTIL_HEADERS
+    AsyncService.h
     Conversions.h
     DVDUtils.h
+    ExclusiveService.h
     Failure.h
     FontDatabase.h
     FunctorExecutionForwarder.h

@@ -1,6 +1,7 @@
 #include "ConsoleInfo.h"
 #include "GalleryWindow.h"
 #include "pages/BehavioursPage.h"
+#include "pages/JobsPage.h"
 #include "pages/LoggingPage.h"
 #include "pages/MessagingPage.h"
 #include "pages/SystemPage.h"
@@ -47,6 +48,7 @@ int runGallery(int argc, char** argv)
 
     GalleryWindow window;
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
+    window.addPage(QObject::tr("Jobs"), new JobsPage);
     window.addPage(QObject::tr("Text and units"), new TextAndUnitsPage);
     window.addPage(QObject::tr("Logging"), new LoggingPage);
     window.addPage(QObject::tr("Behaviours"), new BehavioursPage);

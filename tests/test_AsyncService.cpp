@@ -1,0 +1,573 @@
+#include <Util/AsyncService.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+using Zelvan::Util::AsyncService;
+using Zelvan::Util::FunctorExecutionForwarder;
+using Reporter = AsyncService::Reporter;
+using Task = AsyncService::Task;
+using TaskRunner = AsyncService::TaskRunner;
+
+namespace {
+
+// Runs the owning thread's event loop until every posted task has ended.
+bool drain(const AsyncService& service)
+{
+    return QTest::qWaitFor([&] { return service.empty(); }, 10000);
+}
+
+// Waits for a flag set by another thread without running the event loop, so that nothing
+// queued for the owning thread is delivered meanwhile.
+bool spinUntil(const std::atomic<bool>& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+QThread* owningThread()
+{
+    return QCoreApplication::instance()->thread();
+}
+
+// How a job ends.
+enum class Ending { Return, ThrowCancelled, ThrowStandard, ThrowInt, NoFunction };
+
+struct OutcomeCase
+{
+    const char* name;
+    Ending ending;
+    bool cancelBeforeStart;
+    bool setFinished, setCancelled, setError;
+    const char* expected; // the end callback that runs, "" for none
+};
+
+// finished / cancelled / error: which callbacks the row sets.
+const OutcomeCase s_outcomeCases[] = {
+    {"ReturnWithAllCallbacks", Ending::Return, false, true, true, true, "finished"},
+    {"ReturnAfterCancelRequest", Ending::Return, true, true, true, true, "finished"},
+    {"ReturnWithoutFinishedCallback", Ending::Return, false, false, true, true, ""},
+    {"CancelledWithAllCallbacks", Ending::ThrowCancelled, true, true, true, true, "cancelled"},
+    {"CancelledWithoutRequest", Ending::ThrowCancelled, false, true, true, true, "cancelled"},
+    {"CancelledWithoutCancelCallback", Ending::ThrowCancelled, true, true, false, true, "finished"},
+    {"CancelledWithErrorCallbackOnly", Ending::ThrowCancelled, true, false, false, true, ""},
+    {"StandardExceptionWithAllCallbacks", Ending::ThrowStandard, false, true, true, true, "error"},
+    {"StandardExceptionWithoutErrorCallback", Ending::ThrowStandard, false, true, true, false, "finished"},
+    {"StandardExceptionAfterCancelRequest", Ending::ThrowStandard, true, true, true, true, "error"},
+    {"OtherExceptionWithAllCallbacks", Ending::ThrowInt, false, true, true, true, "error"},
+    {"EmptyJobFunction", Ending::NoFunction, false, true, true, true, "error"},
+    {"EmptyJobFunctionWithoutErrorCallback", Ending::NoFunction, false, true, true, false, "finished"},
+};
+
+class Outcome : public ::testing::TestWithParam<OutcomeCase>
+{
+};
+
+} // namespace
+
+TEST_P(Outcome, RunsTheEndCallbackThatApplies)
+{
+    const OutcomeCase& row = GetParam();
+    AsyncService service;
+    std::atomic<QThread*> jobThread{nullptr};
+    std::atomic<bool> sawCancelRequest{false};
+    std::function<void(Reporter*)> work;
+    if (row.ending != Ending::NoFunction) {
+        work = [&, ending = row.ending](Reporter* reporter) {
+            jobThread = QThread::currentThread();
+            sawCancelRequest = reporter->isCancelled();
+            switch (ending) {
+            case Ending::ThrowCancelled:
+                throw AsyncService::Cancelled();
+            case Ending::ThrowStandard:
+                throw std::runtime_error("job failed");
+            case Ending::ThrowInt:
+                throw 42;
+            default:
+                break;
+            }
+        };
+    }
+
+    std::vector<std::string> ends;
+    std::exception_ptr error;
+    {
+        TaskRunner runner = service.post(work);
+        if (row.cancelBeforeStart)
+            service.cancel(runner.task);
+        auto end = [&](const char* name) {
+            return [&ends, name] {
+                EXPECT_EQ(QThread::currentThread(), owningThread());
+                ends.push_back(name);
+            };
+        };
+        if (row.setFinished)
+            runner.onFinished(end("finished"));
+        if (row.setCancelled)
+            runner.onCancelled(end("cancelled"));
+        if (row.setError)
+            runner.onError([&, record = end("error")](std::exception_ptr e) {
+                error = e;
+                record();
+            });
+    }
+    ASSERT_TRUE(drain(service));
+
+    EXPECT_EQ(ends, row.expected[0] ? std::vector<std::string>{row.expected} : std::vector<std::string>{});
+    if (row.ending != Ending::NoFunction) {
+        EXPECT_NE(jobThread.load(), nullptr);
+        EXPECT_NE(jobThread.load(), owningThread());
+        EXPECT_EQ(sawCancelRequest.load(), row.cancelBeforeStart) << "a request made before the start is seen";
+    }
+    if (std::string(row.expected) != "error")
+        return;
+    ASSERT_TRUE(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(row.ending, Ending::ThrowStandard);
+        EXPECT_STREQ(e.what(), "job failed");
+    } catch (const std::bad_function_call&) {
+        EXPECT_EQ(row.ending, Ending::NoFunction);
+    } catch (int value) {
+        EXPECT_EQ(row.ending, Ending::ThrowInt);
+        EXPECT_EQ(value, 42);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsyncService, Outcome, ::testing::ValuesIn(s_outcomeCases), [](const auto& info) { return info.param.name; });
+
+TEST(AsyncService, RunsOneJobAtATimeInStartOrder)
+{
+    AsyncService service;
+    std::mutex mutex;
+    std::vector<std::string> jobs; // written by the jobs, under the mutex
+    std::vector<int> ends;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::set<QThread*> threads;
+
+    std::unique_ptr<TaskRunner> runners[3];
+    for (int i = 0; i < 3; ++i) {
+        runners[i] = std::make_unique<TaskRunner>(service.post([&, i](Reporter*) {
+            if (++running > 1)
+                overlapped = true;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                jobs.push_back("start " + std::to_string(i));
+                threads.insert(QThread::currentThread());
+            }
+            // Long enough for a second job to start, if the service let one run beside it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                jobs.push_back("end " + std::to_string(i));
+            }
+            --running;
+        }));
+        runners[i]->onFinished([&ends, i] { ends.push_back(i); });
+    }
+    // Started in the order the runners go, not the order of posting.
+    for (int i : {2, 0, 1})
+        runners[i].reset();
+    ASSERT_TRUE(drain(service));
+
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(jobs, (std::vector<std::string>{"start 2", "end 2", "start 0", "end 0", "start 1", "end 1"}));
+    EXPECT_EQ(ends, (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(threads.size(), 1u) << "one worker thread";
+}
+
+TEST(AsyncService, CancelWhileTheJobRuns)
+{
+    AsyncService service;
+    std::vector<std::string> events;
+    TaskRunner runner = service.post([](Reporter* reporter) {
+        reporter->reportProgress(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!reporter->isCancelled() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        reporter->throwIfCancelled();
+    });
+    Task* const task = runner.task;
+    runner
+        .onProgress([&](int value) {
+            events.push_back("progress " + std::to_string(value));
+            service.cancel(task);
+        })
+        .onCancelled([&] { events.push_back("cancelled"); })
+        .onFinished([&] { events.push_back("finished"); });
+    {
+        TaskRunner started(std::move(runner));
+    }
+    ASSERT_TRUE(drain(service));
+    EXPECT_EQ(events, (std::vector<std::string>{"progress 1", "cancelled"}));
+}
+
+TEST(AsyncService, CancelIgnoresTasksThatAreNotRegistered)
+{
+    AsyncService service;
+    Task neverPosted;
+    Task* completed = nullptr;
+    {
+        TaskRunner runner = service.post([](Reporter*) {});
+        completed = runner.task;
+    }
+    ASSERT_TRUE(drain(service));
+
+    for (Task* task : {static_cast<Task*>(nullptr), &neverPosted, completed}) {
+        service.cancel(task);
+        EXPECT_FALSE(service.contains(task));
+    }
+    EXPECT_TRUE(service.empty());
+}
+
+TEST(AsyncService, EmptyAndContainsOverATasksLife)
+{
+    AsyncService service;
+    EXPECT_TRUE(service.empty());
+
+    std::atomic<bool> running{false};
+    QSemaphore mayReturn;
+    std::vector<std::pair<bool, bool>> seenAtTheEnd; // contains, empty, inside onFinished
+    Task* task = nullptr;
+    {
+        TaskRunner runner = service.post([&](Reporter*) {
+            running = true;
+            mayReturn.acquire();
+        });
+        task = runner.task;
+        runner.onFinished([&] { seenAtTheEnd.emplace_back(service.contains(task), service.empty()); });
+        EXPECT_TRUE(service.contains(task)) << "posted, not started";
+        EXPECT_FALSE(service.empty());
+    }
+    EXPECT_TRUE(service.contains(task)) << "started, maybe not running yet";
+    ASSERT_TRUE(spinUntil(running));
+    EXPECT_TRUE(service.contains(task)) << "running";
+    EXPECT_FALSE(service.empty());
+
+    mayReturn.release();
+    ASSERT_TRUE(drain(service));
+    EXPECT_EQ(seenAtTheEnd, (std::vector<std::pair<bool, bool>>{{false, true}}))
+        << "the task is gone when its end callback runs";
+}
+
+TEST(AsyncService, PostingACallerBuiltTask)
+{
+    AsyncService service;
+    std::vector<std::string> ends;
+    auto* task = new Task;
+    task->error = std::make_exception_ptr(std::runtime_error("left from before"));
+    task->work = [](Reporter* reporter) { reporter->reportProgress(5); };
+    task->onProgress = [&](int value) { ends.push_back("progress " + std::to_string(value)); };
+    task->onFinished = [&] { ends.push_back("finished"); };
+    task->onError = [&](std::exception_ptr) { ends.push_back("error"); };
+    {
+        TaskRunner runner = service.post(task);
+        EXPECT_EQ(runner.task, task);
+        EXPECT_EQ(task->service, &service);
+        EXPECT_FALSE(task->error) << "reset by post";
+
+        TaskRunner again = service.post(task);
+        EXPECT_EQ(again.task, nullptr) << "already registered";
+    }
+    ASSERT_TRUE(drain(service));
+    EXPECT_EQ(ends, (std::vector<std::string>{"progress 5", "finished"})) << "the task ran once";
+
+    TaskRunner none = service.post(static_cast<Task*>(nullptr));
+    EXPECT_EQ(none.task, nullptr);
+    none.onFinished([&] { ends.push_back("never"); });
+    EXPECT_TRUE(service.empty());
+}
+
+TEST(AsyncService, RunnersMoveAndAreNotCopied)
+{
+    static_assert(!std::is_copy_constructible_v<TaskRunner>, "two copies would start the task twice");
+    static_assert(std::is_nothrow_move_constructible_v<TaskRunner>);
+
+    AsyncService service;
+    int finished = 0;
+    std::atomic<int> runs{0};
+    std::unique_ptr<TaskRunner> target;
+    {
+        TaskRunner source = service.post([&](Reporter*) { ++runs; });
+        source.onFinished([&] { ++finished; });
+        target = std::make_unique<TaskRunner>(std::move(source));
+        EXPECT_EQ(source.task, nullptr);
+    }
+    target.reset();
+    ASSERT_TRUE(drain(service));
+    EXPECT_EQ(runs.load(), 1) << "started once, by the runner it was moved to";
+    EXPECT_EQ(finished, 1);
+}
+
+TEST(AsyncService, ProgressArrivesInOrderOnTheOwningThreadBeforeTheEnd)
+{
+    AsyncService service;
+    constexpr int count = 1000;
+    std::vector<int> values;
+    int valuesAtTheEnd = -1;
+    service
+        .post([](Reporter* reporter) {
+            for (int i = 0; i < count; ++i)
+                reporter->reportProgress(i);
+        })
+        .onProgress([&](int value) {
+            EXPECT_EQ(QThread::currentThread(), owningThread());
+            values.push_back(value);
+        })
+        .onFinished([&] { valuesAtTheEnd = int(values.size()); });
+    ASSERT_TRUE(drain(service));
+
+    ASSERT_EQ(values.size(), size_t(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(values[i], i);
+    EXPECT_EQ(valuesAtTheEnd, count);
+}
+
+TEST(AsyncService, ProgressArrivingAfterTheEndIsDropped)
+{
+    AsyncService service;
+    std::vector<int> values;
+    bool ended = false;
+    QSemaphore secondJobStarted, lateValueSent;
+    std::thread helper;
+
+    // A thread of the first job's own sends a value once that job has returned and its end
+    // is on its way (the worker has moved on to the second job), but before the owning
+    // thread has delivered that end: the value arrives after the end.
+    service
+        .post([&](Reporter* reporter) {
+            helper = std::thread([&, reporter] {
+                secondJobStarted.acquire();
+                reporter->reportProgress(2);
+                lateValueSent.release();
+            });
+            reporter->reportProgress(1);
+        })
+        .onProgress([&](int value) {
+            EXPECT_FALSE(ended);
+            values.push_back(value);
+        })
+        .onFinished([&] { ended = true; });
+    service.post([&](Reporter*) { secondJobStarted.release(); });
+    lateValueSent.acquire();
+
+    // This end is sent after the late value, so it is delivered after it.
+    bool lastEnded = false;
+    service.post([](Reporter*) {}).onFinished([&] { lastEnded = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastEnded; }, 10000));
+    helper.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(values, (std::vector<int>{1}));
+}
+
+TEST(AsyncService, DestroyingTheServiceWaitsForTheRunningJobAndRunsNoCallback)
+{
+    auto service = std::make_unique<AsyncService>();
+    auto witness = std::make_shared<int>(0); // held by every task's functions
+    std::atomic<bool> started{false}, returned{false}, askedToStop{false}, secondRan{false};
+    int callbacks = 0;
+    QSemaphore mayReturn;
+
+    service
+        ->post([&, witness](Reporter* reporter) {
+            started = true;
+            reporter->reportProgress(1);
+            mayReturn.acquire();
+            reporter->reportProgress(2);
+            askedToStop = reporter->isCancelled();
+            returned = true;
+        })
+        .onProgress([&, witness](int) { ++callbacks; })
+        .onFinished([&, witness] { ++callbacks; })
+        .onError([&, witness](std::exception_ptr) { ++callbacks; });
+    service->post([&, witness](Reporter*) { secondRan = true; }).onFinished([&, witness] { ++callbacks; });
+    {
+        TaskRunner neverStarted = service->post([witness](Reporter*) {});
+        neverStarted.task = nullptr;
+    }
+    ASSERT_TRUE(spinUntil(started));
+
+    std::thread releaser([&] {
+        // Late enough that a destructor that did not wait would be done before it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        mayReturn.release();
+    });
+    service.reset();
+    EXPECT_TRUE(returned.load()) << "the destructor waited for the running job";
+    releaser.join();
+
+    QTest::qWait(20);
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_FALSE(secondRan.load()) << "queued jobs never start";
+    EXPECT_FALSE(askedToStop.load()) << "the running job is not asked to stop";
+    EXPECT_EQ(witness.use_count(), 1) << "every task was deleted";
+}
+
+TEST(AsyncService, AttachedObjectsLiveOnTheWorker)
+{
+    AsyncService service;
+    auto* forwarder = new FunctorExecutionForwarder;
+    service.attach(forwarder);
+    service.attach(nullptr);
+    EXPECT_FALSE(forwarder->thread()->isRunning()) << "the worker starts with the first task";
+
+    std::atomic<QThread*> jobThread{nullptr}, calledIn{nullptr};
+    service.post([&](Reporter*) { jobThread = QThread::currentThread(); });
+    forwarder->Forward([&] { calledIn = QThread::currentThread(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calledIn.load() != nullptr; }, 10000));
+    EXPECT_EQ(calledIn.load(), jobThread.load());
+    EXPECT_NE(calledIn.load(), owningThread());
+
+    // A job may hand the object back, from the thread it lives in.
+    service.post([forwarder](Reporter*) { forwarder->moveToThread(owningThread()); });
+    ASSERT_TRUE(drain(service));
+    EXPECT_EQ(forwarder->thread(), owningThread());
+    delete forwarder;
+}
+
+// 100,000 tasks with a random mix of endings, callbacks, progress and cancellation
+// requests (before the start, or while the job runs), posted at once from the owning thread.
+TEST(AsyncService, StressEveryTaskEndsOnceAfterItsProgress)
+{
+    constexpr int taskCount = 100000;
+    constexpr unsigned seed = 20240611;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    enum class Cancel { Never, BeforeStart, WhileRunning };
+    struct Plan
+    {
+        Ending ending;
+        Cancel cancel;
+        int progressCount;
+        bool setFinished, setCancelled, setError, setProgress;
+        // Filled on the owning thread:
+        Task* task = nullptr;
+        int ends = 0;
+        const char* end = "";
+        int nextProgress = 0;
+        bool progressOutOfOrder = false;
+        bool progressAfterEnd = false;
+        // Written by the job, read at its end:
+        bool sawCancelRequest = false;
+
+        void ended(const char* name)
+        {
+            if (++ends == 1)
+                end = name;
+        }
+    };
+
+    std::mt19937 random(seed);
+    auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    std::vector<Plan> plans(taskCount);
+    for (Plan& plan : plans) {
+        const int ending = int(random() % 3);
+        plan.ending = ending == 0 ? Ending::Return : ending == 1 ? Ending::ThrowCancelled : Ending::ThrowStandard;
+        const int cancel = int(random() % 10);
+        plan.cancel = cancel < 7 ? Cancel::Never : cancel < 9 ? Cancel::BeforeStart : Cancel::WhileRunning;
+        plan.progressCount = int(random() % 4);
+        plan.setFinished = chance(80);
+        plan.setCancelled = chance(80);
+        plan.setError = chance(80);
+        plan.setProgress = chance(90);
+        if (plan.cancel == Cancel::WhileRunning) {
+            // The owning thread cancels on the last progress value, which the job waits for.
+            plan.setProgress = true;
+            plan.progressCount = std::max(plan.progressCount, 1);
+        }
+    }
+
+    AsyncService service;
+    auto witness = std::make_shared<int>(0);
+    for (Plan& plan : plans) {
+        TaskRunner runner = service.post([&plan, witness](Reporter* reporter) {
+            for (int i = 0; i < plan.progressCount; ++i)
+                reporter->reportProgress(i);
+            if (plan.cancel == Cancel::WhileRunning) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!reporter->isCancelled() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            }
+            plan.sawCancelRequest = reporter->isCancelled();
+            if (plan.ending == Ending::ThrowCancelled)
+                throw AsyncService::Cancelled();
+            if (plan.ending == Ending::ThrowStandard)
+                throw std::runtime_error("job failed");
+        });
+        plan.task = runner.task;
+        if (plan.cancel == Cancel::BeforeStart)
+            service.cancel(plan.task);
+        if (plan.setFinished)
+            runner.onFinished([&plan] { plan.ended("finished"); });
+        if (plan.setCancelled)
+            runner.onCancelled([&plan] { plan.ended("cancelled"); });
+        if (plan.setError)
+            runner.onError([&plan](std::exception_ptr) { plan.ended("error"); });
+        if (plan.setProgress)
+            runner.onProgress([&plan, &service](int value) {
+                if (value != plan.nextProgress++)
+                    plan.progressOutOfOrder = true;
+                if (plan.ends > 0)
+                    plan.progressAfterEnd = true;
+                if (plan.cancel == Cancel::WhileRunning && value == plan.progressCount - 1)
+                    service.cancel(plan.task);
+            });
+    }
+    // Ends arrive in start order: when this one is delivered, all the others were. The
+    // loop (rather than polling) answers each progress value at once.
+    QEventLoop loop;
+    service.post([](Reporter*) {}).onFinished([&] { loop.quit(); });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(service.empty());
+
+    int failures = 0;
+    for (int i = 0; i < taskCount && failures < 10; ++i) {
+        const Plan& plan = plans[i];
+        std::string expected;
+        if (plan.ending == Ending::ThrowStandard && plan.setError)
+            expected = "error";
+        else if (plan.ending == Ending::ThrowCancelled && plan.setCancelled)
+            expected = "cancelled";
+        else if (plan.setFinished)
+            expected = "finished";
+        const bool ok = plan.ends == (expected.empty() ? 0 : 1) && plan.end == expected && !plan.progressOutOfOrder
+            && !plan.progressAfterEnd && plan.nextProgress == (plan.setProgress ? plan.progressCount : 0)
+            && plan.sawCancelRequest == (plan.cancel != Cancel::Never);
+        if (!ok) {
+            ++failures;
+            ADD_FAILURE() << "task " << i << ": ends " << plan.ends << " (" << plan.end << "), expected "
+                          << (expected.empty() ? "none" : expected) << "; progress " << plan.nextProgress << "/"
+                          << plan.progressCount << (plan.progressOutOfOrder ? " out of order" : "")
+                          << (plan.progressAfterEnd ? " after the end" : "") << "; saw cancel request "
+                          << plan.sawCancelRequest;
+        }
+    }
+    EXPECT_EQ(witness.use_count(), 1) << "every task was deleted";
+}
