@@ -1,16 +1,37 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
+    AutoLauncher.cpp
     Conversions.cpp
     Failure.cpp
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
+    RegistryHelper.cpp
+    SystemInfo.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/AutoLauncherImpl.cpp
+    Platforms/win/AutoLauncherTaskSchedulerImpl.cpp
+    Platforms/win/RegistryHelper.cpp
+    Platforms/win/SystemInfo.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/AutoLauncherImpl.cpp
+    Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
+    Platforms/linux/RegistryHelper.cpp
+    Platforms/linux/SystemInfo.cpp
+)
+# Stateless internals that suites test directly, without making them public: built once
+# into the object library ZQtUtilInternals, part of ZQtUtil and linked by those suites.
+set(ZQTUTIL_PORTABLE_INTERNALS
+    AutoLauncherRules.cpp
+)
+set(ZQTUTIL_LINUX_INTERNALS
+    Platforms/linux/GraphicsAdapter.cpp
+    Platforms/linux/ProcInfo.cpp
 )
 set(ZQTUTIL_HEADERS
+    AutoLauncher.h
     Conversions.h
     Failure.h
     FunctorExecutionForwarder.h
@@ -18,4 +39,6 @@ set(ZQTUTIL_HEADERS
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    RegistryHelper.h
+    SystemInfo.h
 )
