@@ -63,7 +63,7 @@ bool holdsUnwritable(const QString& text)
 }
 
 // The general escapes of a desktop entry value, after which a line holds no raw line
-// break or tab.
+// break or tab and starts and ends with no blank.
 QString escapeDesktopValue(const QString& value)
 {
     QString result;
@@ -85,6 +85,9 @@ QString escapeDesktopValue(const QString& value)
             result += c;
         }
     }
+    // Readers drop the blanks around a value.
+    if (result.endsWith(' '))
+        result.replace(result.size() - 1, 1, QLatin1String("\\s"));
     if (result.startsWith(' '))
         result.replace(0, 1, QLatin1String("\\s"));
     return result;
