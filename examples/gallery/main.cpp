@@ -1,15 +1,30 @@
 #include "GalleryWindow.h"
 #include "pages/MessagingPage.h"
+#include "pages/SystemPage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    // A picture run must leave the user's own configuration alone (autostart entries and
+    // settings among it): it gets a folder of its own before anything reads XDG_CONFIG_HOME.
+    std::unique_ptr<QTemporaryDir> pictureRunConfig;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshots") == 0 || std::strncmp(argv[i], "--screenshots=", 14) == 0) {
+            pictureRunConfig = std::make_unique<QTemporaryDir>();
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(pictureRunConfig->path()));
+            break;
+        }
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZQtUtil Gallery");
     QApplication::setOrganizationName("ZQtUtil");
@@ -29,6 +44,7 @@ int main(int argc, char** argv)
 
     GalleryWindow window;
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
+    window.addPage(QObject::tr("System"), new SystemPage);
     window.show();
 
     if (parser.isSet(screenshots)) {
