@@ -1,7 +1,6 @@
 #include "Util/AutoLauncher.h"
 
-#include "Util/AutoLauncherImpl.h"
-#include "Util/AutoLauncherTaskSchedulerImpl.h"
+#include "Util/Platforms/AutoLauncherBackend.h"
 
 namespace Zelvan::Util {
 

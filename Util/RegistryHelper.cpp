@@ -1,6 +1,6 @@
 #include "Util/RegistryHelper.h"
 
-#include "Util/RegistryHelperPlatform.h"
+#include "Util/Platforms/RegistryHelperBackend.h"
 
 #include <vector>
 
@@ -11,17 +11,17 @@ namespace {
 struct LocationOfFlag
 {
     RegistryHelper::AccessFlag flag;
-    Platform::RegistryRoot root;
+    Backend::RegistryRoot root;
     unsigned long access;
 };
 
 // In the order they are tried for each path. KEY_READ is 0x20019; KEY_WOW64_32KEY adds
 // 0x200 and KEY_WOW64_64KEY 0x100.
 constexpr LocationOfFlag s_locations[] = {
-    {RegistryHelper::CurrentUser, Platform::RegistryRoot::CurrentUser, 0x20219},
-    {RegistryHelper::LocalMachine, Platform::RegistryRoot::LocalMachine, 0x20019},
-    {RegistryHelper::LocalMachine32, Platform::RegistryRoot::LocalMachine, 0x20219},
-    {RegistryHelper::LocalMachine64, Platform::RegistryRoot::LocalMachine, 0x20119},
+    {RegistryHelper::CurrentUser, Backend::RegistryRoot::CurrentUser, 0x20219},
+    {RegistryHelper::LocalMachine, Backend::RegistryRoot::LocalMachine, 0x20019},
+    {RegistryHelper::LocalMachine32, Backend::RegistryRoot::LocalMachine, 0x20219},
+    {RegistryHelper::LocalMachine64, Backend::RegistryRoot::LocalMachine, 0x20119},
 };
 
 } // namespace
@@ -37,15 +37,15 @@ RegistryHelper::~RegistryHelper() = default;
 QString RegistryHelper::GetValue(const QString& name) const
 {
     // Paths are the outer loop: every location of the first path comes before the second.
-    std::vector<Platform::RegistryLocation> candidates;
+    std::vector<Backend::RegistryLocation> candidates;
     for (const QString& path : m_paths) {
         for (const LocationOfFlag& location : s_locations) {
             if (m_flags.testFlag(location.flag))
                 candidates.push_back({location.root, path, location.access});
         }
     }
-    for (const Platform::RegistryLocation& candidate : candidates) {
-        if (std::optional<QString> text = Platform::ReadRegistryText(candidate, name))
+    for (const Backend::RegistryLocation& candidate : candidates) {
+        if (std::optional<QString> text = Backend::ReadRegistryText(candidate, name))
             return *text;
     }
     return QString();

@@ -1,6 +1,6 @@
 #include "Util/SystemInfo.h"
 
-#include "Util/SystemInfoPlatform.h"
+#include "Util/Platforms/SystemInfoBackend.h"
 
 #include <QSysInfo>
 
@@ -9,15 +9,15 @@ namespace Zelvan::Util {
 namespace {
 
 // Filled once, at the first call; a racing first call waits for the filled record.
-const Platform::MemoryStatus& memoryStatus()
+const Backend::MemoryStatus& memoryStatus()
 {
-    static const Platform::MemoryStatus s_status = Platform::QueryMemoryStatus();
+    static const Backend::MemoryStatus s_status = Backend::QueryMemoryStatus();
     return s_status;
 }
 
-const Platform::VersionRecord& versionRecord()
+const Backend::VersionRecord& versionRecord()
 {
-    static const Platform::VersionRecord s_record = Platform::QueryVersionRecord();
+    static const Backend::VersionRecord s_record = Backend::QueryVersionRecord();
     return s_record;
 }
 
@@ -25,22 +25,22 @@ const Platform::VersionRecord& versionRecord()
 
 QString GetGPUModel()
 {
-    return Platform::GraphicsAdapterName();
+    return Backend::GraphicsAdapterName();
 }
 
 double MainMonitorWidth()
 {
-    return Platform::PrimaryScreenWidth();
+    return Backend::PrimaryScreenWidth();
 }
 
 double MainMonitorHeight()
 {
-    return Platform::PrimaryScreenHeight();
+    return Backend::PrimaryScreenHeight();
 }
 
 unsigned int MonitorsCount()
 {
-    return Platform::ScreenCount();
+    return Backend::ScreenCount();
 }
 
 unsigned long long MemoryPhysicalMb()
@@ -65,7 +65,7 @@ std::string TotalPagefileMb()
 
 std::string OSName()
 {
-    return Platform::OperatingSystemName();
+    return Backend::OperatingSystemName();
 }
 
 QString OSVersion()
@@ -89,7 +89,7 @@ std::string OSEdition()
 
 std::string OSBits()
 {
-    return sizeof(void*) == 8 || Platform::Is32BitProcessOn64BitSystem() ? "64" : "32";
+    return sizeof(void*) == 8 || Backend::Is32BitProcessOn64BitSystem() ? "64" : "32";
 }
 
 std::string AppBits()
@@ -109,8 +109,8 @@ QString SPVersion()
 
 std::string ProcessorArchitect()
 {
-    namespace Architecture = Platform::Architecture;
-    switch (Platform::NativeProcessorArchitecture()) {
+    namespace Architecture = Backend::Architecture;
+    switch (Backend::NativeProcessorArchitecture()) {
     case Architecture::X86:
         return "x86";
     case Architecture::Arm:
@@ -126,17 +126,17 @@ std::string ProcessorArchitect()
 
 unsigned int ProcessorCount()
 {
-    return Platform::LogicalProcessorCount();
+    return Backend::LogicalProcessorCount();
 }
 
 QString ProcessorName()
 {
-    return Platform::FirstProcessorName();
+    return Backend::FirstProcessorName();
 }
 
 std::string ProcessorMHz()
 {
-    const std::optional<unsigned int> mhz = Platform::FirstProcessorMHz();
+    const std::optional<unsigned int> mhz = Backend::FirstProcessorMHz();
     return mhz ? std::to_string(*mhz) : std::string();
 }
 

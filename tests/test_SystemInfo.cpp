@@ -2,7 +2,7 @@
 
 #include "Util/Platforms/linux/GraphicsAdapter.h"
 #include "Util/Platforms/linux/ProcInfo.h"
-#include "Util/SystemInfoPlatform.h"
+#include "Util/Platforms/SystemInfoBackend.h"
 
 #include <QDir>
 #include <QFile>

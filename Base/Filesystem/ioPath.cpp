@@ -25,6 +25,7 @@ struct NativeText<std::string>
         return QString::fromStdWString(text).toUtf8().toStdString();
     }
     static std::string toUtf8(const std::string& native) { return native; }
+    static std::string ofPath(const ioPath& path) { return path.utf8string(); }
     static std::wstring toWide(const std::string& native)
     {
         return QString::fromUtf8(native.data(), int(native.size())).toStdWString();
@@ -41,6 +42,7 @@ struct NativeText<std::wstring>
         return QString::fromStdWString(native).toUtf8().toStdString();
     }
     static std::wstring toWide(const std::wstring& native) { return native; }
+    static std::wstring ofPath(const ioPath& path) { return path.wstring(); }
 };
 
 using Text = NativeText<boost::filesystem::path::string_type>;
@@ -112,7 +114,7 @@ std::wstring ioPath::wstring() const
 bool Core::FileExists(const ioPath& path)
 {
     boost::system::error_code error;
-    return boost::filesystem::exists(path.m_path, error);
+    return boost::filesystem::exists(boost::filesystem::path(Text::ofPath(path)), error);
 }
 
 } // namespace Zelvan

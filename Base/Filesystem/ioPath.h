@@ -49,8 +49,6 @@ private:
     explicit ioPath(boost::filesystem::path path);
 
     boost::filesystem::path m_path;
-
-    friend bool Core::FileExists(const ioPath& path);
 };
 
 ZELVANBASE_EXPORT ioPath operator+(const ioPath& a, const ioPath& b);

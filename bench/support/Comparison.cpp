@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -38,6 +40,9 @@ double nanosecondsPerUnit(benchmark::TimeUnit unit)
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, like the library's own default reporter.
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -57,6 +62,20 @@ public:
 };
 
 } // namespace
+
+std::string readableTime(double ns)
+{
+    char text[32];
+    if (ns < 1e3)
+        std::snprintf(text, sizeof text, "%.1f ns", ns);
+    else if (ns < 1e6)
+        std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+    else if (ns < 1e9)
+        std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.2f s", ns / 1e9);
+    return text;
+}
 
 bool registerComparison(Comparison comparison)
 {
@@ -78,7 +97,7 @@ int runBenchmarks(int argc, char** argv)
     if (!ratiosFile.isEmpty())
         ratios.open(ratiosFile.constData(), std::ios::app);
 
-    std::printf("\n%-48s %14s %14s %8s %6s  %s\n", "comparison", "ZQtUtil", "peer", "ratio", "goal", "met");
+    std::printf("\n%-52s %14s %14s %8s %6s  %s\n", "comparison", "ZQtUtil", "peer", "ratio", "goal", "met");
     for (const Comparison& c : comparisons()) {
         const auto ours = reporter.realTimeNs.find(c.ours);
         const auto peer = reporter.realTimeNs.find(c.peer);
@@ -86,8 +105,8 @@ int runBenchmarks(int argc, char** argv)
             continue; // not selected by --benchmark_filter
         const double ratio = ours->second / peer->second;
         const char* met = ratio <= c.goal ? "yes" : "NO";
-        std::printf("%-48s %11.3f ms %11.3f ms %8.3f %6.2f  %s\n", c.title.c_str(), ours->second / 1e6,
-            peer->second / 1e6, ratio, c.goal, met);
+        std::printf("%-52s %14s %14s %8.3f %6.2f  %s\n", c.title.c_str(), readableTime(ours->second).c_str(),
+            readableTime(peer->second).c_str(), ratio, c.goal, met);
         if (ratios.is_open())
             ratios << c.title << '\t' << ours->second << '\t' << peer->second << '\t' << ratio << '\t' << c.goal << '\t'
                    << met << '\n';

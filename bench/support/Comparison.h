@@ -18,6 +18,9 @@ struct Comparison
 // Registers a comparison; returns true so it can initialise a static.
 bool registerComparison(Comparison comparison);
 
+// "812.3 ns", "4.04 us", "162.76 ms": a time in the unit that reads best.
+std::string readableTime(double ns);
+
 // Runs the benchmarks selected on the command line and prints the comparison table.
 // When the environment variable ZQTUTIL_BENCH_RATIOS names a file, one line per
 // comparison is appended to it: title, ours ns, peer ns, ratio, goal, met (tab-separated).

@@ -1,6 +1,12 @@
+#include "ConsoleInfo.h"
 #include "GalleryWindow.h"
+#include "pages/BehavioursPage.h"
+#include "pages/LoggingPage.h"
 #include "pages/MessagingPage.h"
 #include "pages/SystemPage.h"
+#include "pages/TextAndUnitsPage.h"
+
+#include <Util/QtLogHandler.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -8,11 +14,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <glog/logging.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-int main(int argc, char** argv)
+namespace {
+
+int runGallery(int argc, char** argv)
 {
     // A picture run must leave the user's own configuration alone (autostart entries and
     // settings among it): it gets a folder of its own before anything reads XDG_CONFIG_HOME.
@@ -23,6 +33,12 @@ int main(int argc, char** argv)
             qputenv("XDG_CONFIG_HOME", QFile::encodeName(pictureRunConfig->path()));
             break;
         }
+    }
+
+    // The console mode needs no display.
+    if (consoleInfoRequested(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        return printSystemFacts();
     }
 
     QApplication application(argc, argv);
@@ -36,6 +52,7 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshots(
         "screenshots", "Write a picture of every page into <folder> and quit.", "folder");
     parser.addOption(screenshots);
+    parser.addOption({"info", "Print what the library finds about this machine and quit."});
     parser.process(application);
 
     QFile styleSheet(":/gallery.qss");
@@ -44,6 +61,9 @@ int main(int argc, char** argv)
 
     GalleryWindow window;
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
+    window.addPage(QObject::tr("Text and units"), new TextAndUnitsPage);
+    window.addPage(QObject::tr("Logging"), new LoggingPage);
+    window.addPage(QObject::tr("Behaviours"), new BehavioursPage);
     window.addPage(QObject::tr("System"), new SystemPage);
     window.show();
 
@@ -57,4 +77,22 @@ int main(int argc, char** argv)
         });
     }
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As a host application does: glog first, then every Qt message of the process into
+    // it. glog already writes to standard error, so Qt's own output is not needed too.
+    google::InitGoogleLogging(argv[0]);
+    FLAGS_logtostderr = true;
+    Zelvan::Util::QtLogHandler& logHandler = Zelvan::Util::QtLogHandler::GetInstance();
+    logHandler.SetEnabledForwardIntoPreviousHandler(false);
+
+    const int status = runGallery(argc, argv);
+
+    logHandler.Uninstall();
+    google::ShutdownGoogleLogging();
+    return status;
 }

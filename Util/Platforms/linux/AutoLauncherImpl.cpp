@@ -1,4 +1,4 @@
-#include "Util/AutoLauncherImpl.h"
+#include "Util/Platforms/AutoLauncherBackend.h"
 
 #include "Util/AutoLauncherRules.h"
 

@@ -1,4 +1,4 @@
-#include "Util/AutoLauncherTaskSchedulerImpl.h"
+#include "Util/Platforms/AutoLauncherBackend.h"
 
 #include "Util/AutoLauncherRules.h"
 

@@ -1,4 +1,4 @@
-#include "Util/RegistryHelperPlatform.h"
+#include "Util/Platforms/RegistryHelperBackend.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace Zelvan::Util::Platform {
+namespace Zelvan::Util::Backend {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::optional<QString> ReadRegistryText(const RegistryLocation& location, const 
     return std::nullopt;
 }
 
-} // namespace Zelvan::Util::Platform
+} // namespace Zelvan::Util::Backend

@@ -1,4 +1,4 @@
-#include "Util/SystemInfoPlatform.h"
+#include "Util/Platforms/SystemInfoBackend.h"
 
 #include "Util/Platforms/linux/GraphicsAdapter.h"
 #include "Util/Platforms/linux/ProcInfo.h"
@@ -11,7 +11,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-namespace Zelvan::Util::Platform {
+namespace Zelvan::Util::Backend {
 
 namespace {
 
@@ -127,4 +127,4 @@ unsigned int ScreenCount()
     return primaryScreen() ? static_cast<unsigned int>(QGuiApplication::screens().size()) : 0;
 }
 
-} // namespace Zelvan::Util::Platform
+} // namespace Zelvan::Util::Backend

@@ -1,10 +1,10 @@
-#include "Util/RegistryHelperPlatform.h"
+#include "Util/Platforms/RegistryHelperBackend.h"
 
 #include "Util/Platforms/win/RegistryKey.h"
 
 #include <windows.h>
 
-namespace Zelvan::Util::Platform {
+namespace Zelvan::Util::Backend {
 
 static_assert((KEY_READ | KEY_WOW64_32KEY) == 0x20219 && KEY_READ == 0x20019 && (KEY_READ | KEY_WOW64_64KEY) == 0x20119,
     "the access masks of the locations");
@@ -18,4 +18,4 @@ std::optional<QString> ReadRegistryText(const RegistryLocation& location, const 
     return key.readText<MaxRegistryTextLength + 1>(reinterpret_cast<const wchar_t*>(name.utf16()));
 }
 
-} // namespace Zelvan::Util::Platform
+} // namespace Zelvan::Util::Backend

@@ -1,4 +1,4 @@
-#include "Util/SystemInfoPlatform.h"
+#include "Util/Platforms/SystemInfoBackend.h"
 
 #include "Util/Platforms/win/RegistryKey.h"
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace Zelvan::Util::Platform {
+namespace Zelvan::Util::Backend {
 
 namespace {
 
@@ -127,4 +127,4 @@ unsigned int ScreenCount()
     return static_cast<unsigned int>(GetSystemMetrics(SM_CMONITORS));
 }
 
-} // namespace Zelvan::Util::Platform
+} // namespace Zelvan::Util::Backend

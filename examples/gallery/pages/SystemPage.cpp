@@ -1,10 +1,14 @@
 #include "pages/SystemPage.h"
 
+#include "ConsoleInfo.h"
+
 #include <Util/RegistryHelper.h>
-#include <Util/SystemInfo.h>
+#include <Util/SystemUtils.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,11 +17,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <utility>
-#include <vector>
 
 using namespace Zelvan::Util;
 
@@ -26,11 +28,6 @@ namespace {
 const QString s_entryName = QStringLiteral("ZQtUtil Gallery");
 const QString s_greetingKey = QStringLiteral("greeting");
 
-QString text(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
-
 // The key QSettings writes the gallery's own settings under, as a registry path.
 QString settingsKeyPath()
 {
@@ -38,54 +35,153 @@ QString settingsKeyPath()
         .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
+// A tab's content at the top, the rest of the tab empty.
+QWidget* tab(std::initializer_list<QWidget*> parts)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    for (QWidget* part : parts)
+        layout->addWidget(part);
+    layout->addStretch();
+    return page;
+}
+
 } // namespace
 
 SystemPage::SystemPage(QWidget* parent)
     : QWidget(parent), m_launcher(GetAutoLauncherImpl(AutoLauncherImplType::Registry))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(createInformationTable(), 1);
+    auto* tabs = new QTabWidget;
+    tabs->addTab(createMachineTab(), tr("This machine"));
+    tabs->addTab(tab({createFactsDemo()}), tr("Process, power and privacy"));
+    tabs->addTab(tab({createWindowDemo()}), tr("Native windows"));
+    (new QVBoxLayout(this))->addWidget(tabs);
+}
+
+SystemPage::~SystemPage()
+{
+    delete m_overlay; // a window of its own, not a child
+}
+
+QWidget* SystemPage::createFactsDemo()
+{
+    auto* box = new QGroupBox(tr("What the library finds (also: zqtutil-gallery --info)"));
+    m_factsLayout = new QVBoxLayout(box);
+    auto* refresh = new QPushButton(tr("Look again"));
+    connect(refresh, &QPushButton::clicked, this, &SystemPage::showFacts);
+    m_factsLayout->addWidget(refresh, 0, Qt::AlignLeft);
+    showFacts();
+    return box;
+}
+
+void SystemPage::showFacts()
+{
+    delete m_facts;
+    m_facts = new QWidget;
+    // The first section (the process, with its long path) on a row of its own, the
+    // others side by side below it.
+    auto* grid = new QGridLayout(m_facts);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QList<SystemFactSection> sections = collectSystemFacts();
+    for (int index = 0; index < sections.size(); ++index) {
+        auto* group = new QGroupBox(sections[index].title);
+        auto* form = new QFormLayout(group);
+        for (const SystemFact& fact : sections[index].facts) {
+            auto* value = new QLabel(fact.value);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            form->addRow(fact.name, value);
+        }
+        if (index == 0)
+            grid->addWidget(group, 0, 0, 1, qMax(1, sections.size() - 1));
+        else
+            grid->addWidget(group, 1, index - 1);
+    }
+    m_factsLayout->insertWidget(0, m_facts);
+}
+
+QWidget* SystemPage::createWindowDemo()
+{
+    auto* box = new QGroupBox(tr("Native windows"));
+    auto* layout = new QVBoxLayout(box);
+
+    auto* clicks = new QLabel(tr("No clicks yet."));
+    m_target = new QPushButton(tr("Click me, through the overlay too"));
+    m_target->setMinimumHeight(56);
+    connect(m_target, &QPushButton::clicked, clicks,
+        [clicks, count = 0]() mutable { clicks->setText(tr("%n click(s) arrived.", nullptr, ++count)); });
+
+    m_overlayButton = new QPushButton(tr("Lay a click-through window over the button"));
+    m_overlayState = new QLabel;
+    connect(m_overlayButton, &QPushButton::clicked, this, &SystemPage::toggleOverlay);
+
+    auto* cursor = new QPushButton(tr("Put the mouse cursor on the button"));
+    connect(cursor, &QPushButton::clicked, this, [this] {
+        const QPoint centre = m_target->mapToGlobal(m_target->rect().center());
+        setCursorPosition(centre.x(), centre.y());
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_overlayButton);
+    buttons->addWidget(cursor);
+    buttons->addStretch();
+    layout->addWidget(m_target);
+    layout->addWidget(clicks);
+    layout->addLayout(buttons);
+    layout->addWidget(m_overlayState);
+    return box;
+}
+
+void SystemPage::toggleOverlay()
+{
+    if (m_overlay && m_overlay->isVisible()) {
+        m_overlay->hide();
+        m_overlayButton->setText(tr("Lay a click-through window over the button"));
+        m_overlayState->clear();
+        return;
+    }
+    if (!m_overlay) {
+        m_overlay = new QLabel(tr("A window on top that lets every click through"));
+        m_overlay->setObjectName("clickThroughOverlay");
+        m_overlay->setAlignment(Qt::AlignCenter);
+        m_overlay->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    }
+    m_overlay->setGeometry(QRect(m_target->mapToGlobal(QPoint(0, 0)), m_target->size()));
+    m_overlay->show();
+    setIgnoresMouseEvents(m_overlay, true);
+    m_overlayButton->setText(tr("Take the window away"));
+    m_overlayState->setText(getIgnoresMouseEvents(m_overlay)
+            ? tr("The window lets mouse input through to the button below.")
+            : tr("Mouse input cannot pass through windows here (no X11 window)."));
+}
+
+QWidget* SystemPage::createMachineTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createMachineTable(), 1);
     auto* lower = new QHBoxLayout;
     lower->addWidget(createAutostartSwitch(), 1);
     lower->addWidget(createRegistryReader(), 1);
     layout->addLayout(lower);
+    return page;
 }
 
-QWidget* SystemPage::createInformationTable()
+QWidget* SystemPage::createMachineTable()
 {
-    const std::vector<std::pair<QString, QString>> facts = {
-        {"GetGPUModel()", GetGPUModel()},
-        {"MainMonitorWidth() x MainMonitorHeight()",
-            QStringLiteral("%1 x %2").arg(MainMonitorWidth()).arg(MainMonitorHeight())},
-        {"MonitorsCount()", QString::number(MonitorsCount())},
-        {"MemoryPhysicalMb() (bytes)", QString::number(MemoryPhysicalMb())},
-        {"MemoryVirtualMb() (bytes)", QString::number(MemoryVirtualMb())},
-        {"PagefileMb() / TotalPagefileMb()", text(PagefileMb()) + " / " + text(TotalPagefileMb()) + " MiB"},
-        {"OSName() OSVersion()", text(OSName()) + ' ' + OSVersion()},
-        {"OSEdition()", text(OSEdition())},
-        {"OSBits() / AppBits()", text(OSBits()) + " / " + text(AppBits())},
-        {"SPName() / SPVersion()", (SPName().isEmpty() ? tr("(none)") : SPName()) + " / " + SPVersion()},
-        {"ProcessorArchitect()", text(ProcessorArchitect())},
-        {"ProcessorCount()", QString::number(ProcessorCount())},
-        {"ProcessorName()", ProcessorName()},
-        {"ProcessorMHz()", text(ProcessorMHz())},
-    };
-
-    auto* table = new QTableWidget(int(facts.size()), 2);
+    const SystemFactSection machine = collectMachineFacts();
+    auto* table = new QTableWidget(machine.facts.size(), 2);
     table->setHorizontalHeaderLabels({tr("Call"), tr("Result")});
     table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int row = 0; row < int(facts.size()); ++row) {
-        table->setItem(row, 0, new QTableWidgetItem(facts[row].first));
-        // An empty result is an answer too: the library found nothing.
-        table->setItem(
-            row, 1, new QTableWidgetItem(facts[row].second.trimmed().isEmpty() ? tr("(empty)") : facts[row].second));
+    for (int row = 0; row < machine.facts.size(); ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(machine.facts[row].name));
+        table->setItem(row, 1, new QTableWidgetItem(machine.facts[row].value));
     }
-
-    auto* box = new QGroupBox(tr("This machine"));
+    auto* box = new QGroupBox(tr("What SystemInfo reports (also: zqtutil-gallery --info)"));
     (new QVBoxLayout(box))->addWidget(table);
     return box;
 }
@@ -101,7 +197,6 @@ QWidget* SystemPage::createAutostartSwitch()
     connect(m_autostart, &QCheckBox::toggled, this, &SystemPage::setAutostart);
     layout->addWidget(m_autostart);
     layout->addWidget(m_autostartState);
-    layout->addStretch();
     showAutostartState(QString());
     return box;
 }
@@ -143,7 +238,6 @@ QWidget* SystemPage::createRegistryReader()
     row->addWidget(store);
     layout->addLayout(row);
     layout->addWidget(m_greetingRead);
-    layout->addStretch();
     showStoredGreeting();
     return box;
 }

@@ -9,26 +9,42 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 
-// What the library says about this machine, starting the gallery at logon, and reading a
-// setting back the way a registry reader finds it.
+// What the library finds out about the machine (the same facts "--info" prints), the
+// gallery started at logon, a setting read back the way the registry reader finds it,
+// and the native window helpers: a window that lets clicks through, and the mouse cursor
+// moved by the program.
 class SystemPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit SystemPage(QWidget* parent = nullptr);
+    ~SystemPage() override;
 
 private:
-    QWidget* createInformationTable();
+    QWidget* createMachineTab();
+    QWidget* createMachineTable();
     QWidget* createAutostartSwitch();
     QWidget* createRegistryReader();
+    QWidget* createFactsDemo();
+    QWidget* createWindowDemo();
     void setAutostart(bool on);
     void showAutostartState(const QString& outcome);
     void showStoredGreeting();
+    void showFacts();
+    void toggleOverlay();
 
     std::shared_ptr<Zelvan::Util::IAutoLauncher> m_launcher;
     QCheckBox* m_autostart = nullptr;
     QLabel* m_autostartState = nullptr;
     QLineEdit* m_greeting = nullptr;
     QLabel* m_greetingRead = nullptr;
+    QVBoxLayout* m_factsLayout = nullptr;
+    QWidget* m_facts = nullptr;
+    QPushButton* m_target = nullptr;
+    QPushButton* m_overlayButton = nullptr;
+    QLabel* m_overlayState = nullptr;
+    QLabel* m_overlay = nullptr;
 };

@@ -1,14 +1,14 @@
 #pragma once
 
 // What Util/RegistryHelper.cpp asks of the platform backend
-// (Util/Platforms/*/RegistryHelper.cpp): one read at one location. The portable file owns
+// (Platforms/*/RegistryHelper.cpp): one read at one location. The portable file owns
 // the search order.
 
 #include <QString>
 
 #include <optional>
 
-namespace Zelvan::Util::Platform {
+namespace Zelvan::Util::Backend {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
@@ -26,4 +26,4 @@ constexpr int MaxRegistryTextLength = 260;
 // value is missing, cannot be read, or is longer than MaxRegistryTextLength.
 std::optional<QString> ReadRegistryText(const RegistryLocation& location, const QString& name);
 
-} // namespace Zelvan::Util::Platform
+} // namespace Zelvan::Util::Backend

@@ -1,6 +1,6 @@
 #pragma once
 
-// What Util/SystemInfo.cpp asks of the platform backend (Util/Platforms/*/SystemInfo.cpp).
+// What Util/SystemInfo.cpp asks of the platform backend (Platforms/*/SystemInfo.cpp).
 // The portable file owns the caches, the texts and the number formats.
 
 #include <QString>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace Zelvan::Util::Platform {
+namespace Zelvan::Util::Backend {
 
 // In bytes.
 struct MemoryStatus
@@ -49,7 +49,7 @@ double PrimaryScreenWidth();
 double PrimaryScreenHeight();
 unsigned int ScreenCount();
 
-} // namespace Zelvan::Util::Platform
+} // namespace Zelvan::Util::Backend
 
 namespace Zelvan::Util {
 

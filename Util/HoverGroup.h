@@ -1,0 +1,49 @@
+#pragma once
+
+#include <Util/ZQtUtilExport.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+
+namespace Zelvan::Util {
+
+// Widgets that react to the mouse as one: an Enter, Leave, HoverEnter or HoverLeave event
+// of any member is delivered to every other member as well. It works only through an event
+// filter on the members, which keep their own event handling; the group never owns them.
+class ZQTUTIL_EXPORT HoverGroup : public QObject
+{
+public:
+    explicit HoverGroup(QWidget* parent = nullptr);
+    ~HoverGroup() override;
+
+    // Makes `widget` a member (again: a member's record is reset, so it receives the next
+    // forwarded event whatever its type), turns on its Qt::WA_Hover and installs the group
+    // as its event filter. Null is ignored.
+    void addItem(QWidget* widget);
+    // `widget` no longer receives the group's events. Its WA_Hover and the filter stay, so
+    // its own enter, leave and hover events still reach the other members.
+    void removeItem(QWidget* widget);
+
+protected:
+    // Lets every event through.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Member
+    {
+        QPointer<QWidget> widget;
+        // The QEvent::Type last handled for this member; 0 right after addItem. A member
+        // that already holds the type of an event is not sent it again, which ends the
+        // nested deliveries.
+        int eventType;
+    };
+
+    // By the member's address, which is never dereferenced: the guard says whether the
+    // widget still exists, and a gone member is dropped at the next handled event.
+    std::map<const QWidget*, Member> m_items;
+};
+
+} // namespace Zelvan::Util

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <Util/ZQtUtilExport.h>
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+namespace Zelvan::Util {
+
+// Routes every Qt diagnostic message of the process (qDebug, qInfo, qWarning, qCritical,
+// qFatal and their categorised forms) into glog, one record per message:
+//
+//   QtDebugMsg, QtInfoMsg -> INFO     QtWarningMsg -> WARNING     QtCriticalMsg, QtFatalMsg -> ERROR
+//
+// A fatal message is logged at ERROR and the handler returns; whatever Qt does next is
+// Qt's. A message of any other type is not logged, only forwarded. The record's text is
+// "<file>:<line> <text>" in UTF-8 ("undefined" for a missing file; Qt reports no file and
+// line 0 in release builds unless QT_MESSAGELOGCONTEXT is defined), or the bare text when
+// SetEnabledLogFileNameAndLineNumber(false). Afterwards the message goes unchanged to the
+// handler that was installed before (Qt's default output, unless the application had
+// installed another), unless SetEnabledForwardIntoPreviousHandler(false).
+//
+// The library never initialises glog; the host does, before the first message it wants
+// logged, typically first thing in main():
+//
+//   google::InitGoogleLogging(argv[0]);
+//   FLAGS_logtostderr = true;   // or: FLAGS_log_dir = "...", or google::SetLogDestination(...)
+//   Zelvan::Util::QtLogHandler::GetInstance().AddFilter(...);
+//   ...
+//   Zelvan::Util::QtLogHandler::GetInstance().Uninstall();   // at the end
+//   google::ShutdownGoogleLogging();
+//
+// Records written before InitGoogleLogging go to standard error only.
+//
+// Messages may arrive on any thread at once; glog keeps each record whole. Filters, flags,
+// Install and Uninstall take no lock: set them up while no other thread emits Qt messages
+// (normally at start-up), and write filters that are safe on any thread and never throw.
+class ZQTUTIL_EXPORT QtLogHandler
+{
+public:
+    // A filter returns true to let the message pass, false to drop it (neither logged nor
+    // forwarded). Context filters run first, then text filters, each in the order added;
+    // an empty function is skipped. Filters cannot be removed.
+    using TextFilter = std::function<bool(const QString&)>;
+    using ContextFilter = std::function<bool(QtMsgType, const QMessageLogContext&, const QString&)>;
+
+    // The single instance; the first call builds it and installs it as Qt's message handler.
+    static QtLogHandler& GetInstance();
+
+    // Puts the previous handler back if still installed.
+    ~QtLogHandler();
+
+    QtLogHandler(const QtLogHandler&) = delete;
+    QtLogHandler& operator=(const QtLogHandler&) = delete;
+
+    // Makes the handler Qt's message handler, remembering the one it replaces; does nothing
+    // if it is installed already.
+    void Install();
+    // Puts the remembered handler back (also over one installed later on top of this one);
+    // does nothing if not installed. Filters and flags are kept for the next Install().
+    void Uninstall();
+
+    void AddFilter(TextFilter filter);
+    void AddFilter(ContextFilter filter);
+
+    // Both on by default.
+    void SetEnabledForwardIntoPreviousHandler(bool enabled);
+    void SetEnabledLogFileNameAndLineNumber(bool enabled);
+
+private:
+    QtLogHandler();
+
+    friend void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& text);
+
+    class Impl;
+    const std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Zelvan::Util

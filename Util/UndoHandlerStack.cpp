@@ -1,0 +1,81 @@
+#include "Util/UndoHandlerStack.h"
+
+#include <QUndoGroup>
+#include <QUndoStack>
+
+namespace Zelvan::Util {
+
+UndoHandlerStack::UndoHandlerStack(QObject* parent) : QObject(parent), m_group(new QUndoGroup(this))
+{
+    connect(m_group, &QUndoGroup::canRedoChanged, this, &UndoHandlerStack::canRedoChanged);
+    connect(m_group, &QUndoGroup::canUndoChanged, this, &UndoHandlerStack::canUndoChanged);
+    connect(m_group, &QUndoGroup::cleanChanged, this, &UndoHandlerStack::cleanChanged);
+    connect(m_group, &QUndoGroup::indexChanged, this, &UndoHandlerStack::indexChanged);
+}
+
+// The group, a child, lets go of its stacks without deleting them.
+UndoHandlerStack::~UndoHandlerStack() = default;
+
+void UndoHandlerStack::push(QUndoStack* stack)
+{
+    if (!stack)
+        return;
+    m_stacks.append(stack);
+    // The group drops a stack that is destroyed; the vector must not keep it either.
+    connect(stack, &QObject::destroyed, this, [this, stack] { forget(stack); });
+    m_group->addStack(stack);
+    m_group->setActiveStack(stack);
+}
+
+QUndoStack* UndoHandlerStack::pop()
+{
+    if (m_stacks.isEmpty())
+        return nullptr;
+    QUndoStack* removed = m_stacks.takeLast();
+    disconnect(removed, &QObject::destroyed, this, nullptr);
+    m_group->setActiveStack(m_stacks.isEmpty() ? nullptr : m_stacks.last());
+    m_group->removeStack(removed);
+    return removed;
+}
+
+QUndoStack* UndoHandlerStack::activeStack() const
+{
+    return m_group->activeStack();
+}
+
+bool UndoHandlerStack::canUndo() const
+{
+    return m_group->canUndo();
+}
+
+bool UndoHandlerStack::canRedo() const
+{
+    return m_group->canRedo();
+}
+
+bool UndoHandlerStack::empty() const
+{
+    return m_stacks.isEmpty();
+}
+
+void UndoHandlerStack::undo()
+{
+    m_group->undo();
+}
+
+void UndoHandlerStack::redo()
+{
+    m_group->redo();
+}
+
+// `stack` is being destroyed (only its address is used) and has already left the group,
+// which left the group without an active stack if it was the top.
+void UndoHandlerStack::forget(QUndoStack* stack)
+{
+    const bool wasTop = !m_stacks.isEmpty() && m_stacks.last() == stack;
+    m_stacks.removeAll(stack);
+    if (wasTop && !m_stacks.isEmpty())
+        m_group->setActiveStack(m_stacks.last());
+}
+
+} // namespace Zelvan::Util

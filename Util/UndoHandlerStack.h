@@ -1,0 +1,58 @@
+#pragma once
+
+#include <Util/ZQtUtilExport.h>
+
+#include <QObject>
+#include <QVector>
+
+class QUndoGroup;
+class QUndoStack;
+
+namespace Zelvan::Util {
+
+// Undo stacks in last-in-first-out order, the top one the active stack of one undo group:
+// one set of undo/redo operations and change signals always serves the innermost of
+// several nested editing contexts. Popping the top makes the one below active again.
+// The stacks are not owned: the caller creates and deletes them. A stack deleted while it
+// is pushed is forgotten (and, if it was the top, the one below becomes active).
+class ZQTUTIL_EXPORT UndoHandlerStack : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UndoHandlerStack(QObject* parent = nullptr);
+    ~UndoHandlerStack() override;
+
+    // Puts `stack` on top and makes it active. A null stack is ignored. A stack is
+    // pushed at most once at a time; this is not checked.
+    void push(QUndoStack* stack);
+    // Takes the top stack off and returns it (the caller keeps owning it), after making
+    // the stack below active, so listeners see the new state while the popped stack is
+    // still in the group. Returns null, and emits nothing, when empty.
+    QUndoStack* pop();
+
+    // The top stack; null when empty.
+    QUndoStack* activeStack() const;
+    // Of the top stack; false when empty.
+    bool canUndo() const;
+    bool canRedo() const;
+    bool empty() const;
+
+    // On the top stack; nothing when empty.
+    void undo();
+    void redo();
+
+signals:
+    // Forwarded from the group: they report the active (top) stack only.
+    void canRedoChanged(bool canRedo);
+    void canUndoChanged(bool canUndo);
+    void cleanChanged(bool clean);
+    void indexChanged(int idx);
+
+private:
+    void forget(QUndoStack* stack);
+
+    QUndoGroup* m_group;
+    QVector<QUndoStack*> m_stacks;
+};
+
+} // namespace Zelvan::Util

@@ -1,0 +1,191 @@
+#include <Util/UndoHandlerStack.h>
+
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using Zelvan::Util::UndoHandlerStack;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Records each forwarded signal with the active stack and the group's members at the time
+// it arrives, so that the order of the steps inside push and pop can be seen.
+class UndoHandlerStackTest : public ::testing::Test
+{
+protected:
+    UndoHandlerStackTest()
+    {
+        a.setObjectName("a");
+        b.setObjectName("b");
+        auto record = [this](const char* name) {
+            return [this, name](auto value) {
+                journal.push_back(std::string(name) + "=" + std::to_string(value) + " active="
+                    + (handler.activeStack() ? handler.activeStack()->objectName().toStdString() : "none"));
+                groupsAtSignal.push_back(group()->stacks());
+            };
+        };
+        QObject::connect(&handler, &UndoHandlerStack::canRedoChanged, record("canRedo"));
+        QObject::connect(&handler, &UndoHandlerStack::canUndoChanged, record("canUndo"));
+        QObject::connect(&handler, &UndoHandlerStack::cleanChanged, record("clean"));
+        QObject::connect(&handler, &UndoHandlerStack::indexChanged, record("index"));
+    }
+
+    QUndoGroup* group() const { return handler.findChild<QUndoGroup*>(); }
+
+    static void edit(QUndoStack& stack, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            stack.push(new QUndoCommand(QStringLiteral("edit %1").arg(i)));
+    }
+
+    void clearJournal()
+    {
+        journal.clear();
+        groupsAtSignal.clear();
+    }
+
+    QUndoStack a;
+    QUndoStack b;
+    UndoHandlerStack handler;
+    Journal journal;
+    std::vector<QList<QUndoStack*>> groupsAtSignal;
+};
+
+} // namespace
+
+TEST_F(UndoHandlerStackTest, EmptyHasNoActiveStackAndPopsNothing)
+{
+    EXPECT_TRUE(handler.empty());
+    EXPECT_EQ(handler.activeStack(), nullptr);
+    EXPECT_FALSE(handler.canUndo());
+    EXPECT_FALSE(handler.canRedo());
+    handler.undo();
+    handler.redo();
+    EXPECT_EQ(handler.pop(), nullptr);
+    handler.push(nullptr);
+    EXPECT_TRUE(handler.empty());
+    EXPECT_EQ(journal, Journal{});
+}
+
+TEST_F(UndoHandlerStackTest, PushMakesTheStackActiveAndForwardsItsState)
+{
+    edit(a, 2);
+    handler.push(&a);
+    EXPECT_EQ(journal, (Journal{"canUndo=1 active=a", "canRedo=0 active=a", "clean=0 active=a", "index=2 active=a"}));
+    EXPECT_FALSE(handler.empty());
+    EXPECT_EQ(handler.activeStack(), &a);
+    EXPECT_TRUE(handler.canUndo());
+
+    clearJournal();
+    handler.push(&b);
+    EXPECT_EQ(journal, (Journal{"canUndo=0 active=b", "canRedo=0 active=b", "clean=1 active=b", "index=0 active=b"}));
+    EXPECT_EQ(handler.activeStack(), &b);
+    EXPECT_FALSE(handler.canUndo());
+    EXPECT_EQ(group()->stacks(), (QList<QUndoStack*>{&a, &b}));
+}
+
+TEST_F(UndoHandlerStackTest, PopActivatesTheStackBelowBeforeThePoppedOneLeavesTheGroup)
+{
+    edit(a, 2);
+    handler.push(&a);
+    handler.push(&b);
+    clearJournal();
+
+    EXPECT_EQ(handler.pop(), &b);
+    EXPECT_EQ(journal, (Journal{"canUndo=1 active=a", "canRedo=0 active=a", "clean=0 active=a", "index=2 active=a"}));
+    for (const QList<QUndoStack*>& members : groupsAtSignal)
+        EXPECT_TRUE(members.contains(&b)) << "the popped stack left the group before the signals";
+
+    EXPECT_EQ(handler.activeStack(), &a);
+    EXPECT_EQ(group()->stacks(), QList<QUndoStack*>{&a});
+    EXPECT_EQ(b.parent(), nullptr) << "the popped stack is the caller's";
+    EXPECT_TRUE(handler.canUndo());
+}
+
+TEST_F(UndoHandlerStackTest, LastPopLeavesNoActiveStack)
+{
+    edit(a);
+    handler.push(&a);
+    clearJournal();
+
+    EXPECT_EQ(handler.pop(), &a);
+    EXPECT_EQ(journal,
+        (Journal{"canUndo=0 active=none", "canRedo=0 active=none", "clean=1 active=none", "index=0 active=none"}));
+    EXPECT_TRUE(handler.empty());
+    EXPECT_EQ(handler.activeStack(), nullptr);
+    EXPECT_FALSE(handler.canUndo());
+    EXPECT_TRUE(group()->stacks().isEmpty());
+    EXPECT_EQ(a.count(), 1) << "popping leaves the stack's history alone";
+
+    clearJournal();
+    EXPECT_EQ(handler.pop(), nullptr);
+    EXPECT_EQ(journal, Journal{});
+}
+
+TEST_F(UndoHandlerStackTest, OnlyTheTopStackIsServed)
+{
+    handler.push(&a);
+    handler.push(&b);
+    clearJournal();
+
+    edit(a, 3);
+    a.setIndex(1);
+    EXPECT_EQ(journal, Journal{}) << "changes of a stack below the top are not forwarded";
+
+    edit(b);
+    EXPECT_EQ(journal, (Journal{"index=1 active=b", "canUndo=1 active=b", "canRedo=0 active=b", "clean=0 active=b"}));
+    EXPECT_TRUE(handler.canUndo());
+
+    clearJournal();
+    handler.undo();
+    EXPECT_EQ(b.index(), 0);
+    EXPECT_EQ(a.index(), 1);
+    EXPECT_TRUE(handler.canRedo());
+    EXPECT_EQ(journal, (Journal{"index=0 active=b", "canUndo=0 active=b", "canRedo=1 active=b", "clean=1 active=b"}));
+
+    clearJournal();
+    b.setClean();
+    b.redo();
+    EXPECT_EQ(b.index(), 1);
+    EXPECT_EQ(journal, (Journal{"index=1 active=b", "canUndo=1 active=b", "canRedo=0 active=b", "clean=0 active=b"}));
+}
+
+TEST_F(UndoHandlerStackTest, DeletedStacksAreForgotten)
+{
+    auto below = std::make_unique<QUndoStack>();
+    auto top = std::make_unique<QUndoStack>();
+    edit(a);
+    handler.push(&a);
+    handler.push(below.get());
+    handler.push(top.get());
+
+    below.reset();
+    EXPECT_EQ(handler.activeStack(), top.get());
+    top.reset();
+    EXPECT_EQ(handler.activeStack(), &a) << "the stack below a deleted top becomes active";
+    EXPECT_TRUE(handler.canUndo());
+
+    EXPECT_EQ(handler.pop(), &a);
+    EXPECT_EQ(handler.pop(), nullptr);
+    EXPECT_TRUE(handler.empty());
+}
+
+TEST(UndoHandlerStack, LeavesTheStacksAliveWhenDestroyed)
+{
+    QUndoStack stack;
+    stack.push(new QUndoCommand("edit"));
+    {
+        UndoHandlerStack handler;
+        handler.push(&stack);
+    }
+    EXPECT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(stack.index(), 0);
+}
