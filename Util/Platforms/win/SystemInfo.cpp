@@ -43,6 +43,9 @@ VersionRecord QueryVersionRecord()
     OSVERSIONINFOEXW info{};
     static_assert(sizeof(info) == 284, "the record the system fills is 284 bytes");
     info.dwOSVersionInfoSize = sizeof(info);
+#ifdef _MSC_VER
+#pragma warning(suppress : 4996) // deprecated; the record it fills is what is reported
+#endif
     GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info));
     VersionRecord record;
     record.productType = info.wProductType;
