@@ -1,6 +1,7 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
     AsyncService.cpp
+    AutoLauncher.cpp
     Conversions.cpp
     DVDUtils.cpp
     ExclusiveService.cpp
@@ -12,31 +13,57 @@ set(ZQTUTIL_PORTABLE_SOURCES
     OneTimeExecutor.cpp
     PropertyTimeSwitcher.cpp
     QtLogHandler.cpp
+    RegistryHelper.cpp
     SimpleModel.cpp
     StdStreams.cpp
+    SystemInfo.cpp
     SystemUtils.cpp
     TimeUpdater.cpp
     UndoHandlerStack.cpp
     UnitsAndMeasures.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/AutoLauncherImpl.cpp
+    Platforms/win/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/win/DVDUtils.cpp
+    Platforms/win/RegistryHelper.cpp
     Platforms/win/StdStreams.cpp
+    Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/AutoLauncherImpl.cpp
+    Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/linux/DVDUtils.cpp
+    Platforms/linux/RegistryHelper.cpp
     Platforms/linux/StdStreams.cpp
+    Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
 )
-# What the portable half asks of the platform's backend; not installed.
+# Stateless internals that suites test directly, without making them public: built once
+# into the object library ZQtUtilInternals, part of ZQtUtil and linked by those suites.
+set(ZQTUTIL_PORTABLE_INTERNALS
+    AutoLauncherRules.cpp
+)
+set(ZQTUTIL_LINUX_INTERNALS
+    Platforms/linux/GraphicsAdapter.cpp
+    Platforms/linux/ProcInfo.cpp
+)
+# What the portable half asks of the platform's backend, and the private helpers of
+# both; not installed.
 set(ZQTUTIL_PRIVATE_HEADERS
+    AutoLauncherRules.h
+    Platforms/AutoLauncherBackend.h
     Platforms/DVDUtilsBackend.h
+    Platforms/RegistryHelperBackend.h
     Platforms/StdStreamsBackend.h
+    Platforms/SystemInfoBackend.h
     Platforms/SystemUtilsBackend.h
+    ThreadSanitizer.h
 )
 set(ZQTUTIL_HEADERS
     AsyncService.h
+    AutoLauncher.h
     Conversions.h
     DVDUtils.h
     ExclusiveService.h
@@ -50,8 +77,10 @@ set(ZQTUTIL_HEADERS
     OneTimeExecutor.h
     PropertyTimeSwitcher.h
     QtLogHandler.h
+    RegistryHelper.h
     SimpleModel.h
     StdStreams.h
+    SystemInfo.h
     SystemUtils.h
     TimeUpdater.h
     UndoHandlerStack.h

@@ -2,6 +2,7 @@
 
 #include <Util/DVDUtils.h>
 #include <Util/StdStreams.h>
+#include <Util/SystemInfo.h>
 #include <Util/SystemUtils.h>
 
 #include <QCoreApplication>
@@ -63,7 +64,38 @@ SystemFactSection discFacts()
     return section;
 }
 
+QString orEmpty(const QString& value)
+{
+    return value.trimmed().isEmpty() ? tr("(empty)") : value;
+}
+
+QString orEmpty(const std::string& value)
+{
+    return orEmpty(QString::fromStdString(value));
+}
+
 } // namespace
+
+SystemFactSection collectMachineFacts()
+{
+    // Named by the calls, so that the page reads as a map of the functions.
+    return {tr("Machine"),
+        {{"GetGPUModel()", orEmpty(GetGPUModel())},
+            {"MainMonitorWidth() x MainMonitorHeight()",
+                QStringLiteral("%1 x %2").arg(MainMonitorWidth()).arg(MainMonitorHeight())},
+            {"MonitorsCount()", QString::number(MonitorsCount())},
+            {"MemoryPhysicalMb()", tr("%1 bytes").arg(MemoryPhysicalMb())},
+            {"MemoryVirtualMb()", tr("%1 bytes").arg(MemoryVirtualMb())},
+            {"PagefileMb() / TotalPagefileMb()",
+                tr("%1 / %2 MiB").arg(QString::fromStdString(PagefileMb()), QString::fromStdString(TotalPagefileMb()))},
+            {"OSName() OSVersion()", QString::fromStdString(OSName()) + ' ' + OSVersion()},
+            {"OSEdition()", orEmpty(OSEdition())},
+            {"OSBits() / AppBits()", QString::fromStdString(OSBits() + " / " + AppBits())},
+            {"SPName() / SPVersion()", orEmpty(SPName()) + " / " + SPVersion()},
+            {"ProcessorArchitect()", orEmpty(ProcessorArchitect())},
+            {"ProcessorCount()", QString::number(ProcessorCount())}, {"ProcessorName()", orEmpty(ProcessorName())},
+            {"ProcessorMHz()", orEmpty(ProcessorMHz())}}};
+}
 
 QList<SystemFactSection> collectSystemFacts()
 {
@@ -82,7 +114,8 @@ int printSystemFacts()
         QtStdStreamsInitializer streams;
         // Whole lines as QStrings only: they go out at once, in order, as UTF-8 or to the
         // console as it is.
-        for (const SystemFactSection& section : collectSystemFacts()) {
+        for (const SystemFactSection& section :
+            QList<SystemFactSection>{collectMachineFacts()} + collectSystemFacts()) {
             int width = 0;
             for (const SystemFact& fact : section.facts)
                 width = std::max(width, fact.name.size());

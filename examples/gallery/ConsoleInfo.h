@@ -18,10 +18,14 @@ struct SystemFactSection
     QList<SystemFact> facts;
 };
 
+// The machine and its operating system (SystemInfo), apart: the System page shows it as
+// a table of its own.
+SystemFactSection collectMachineFacts();
+// The process, power, privacy and disc facts.
 QList<SystemFactSection> collectSystemFacts();
 
 // True if the command line asks for the console mode ("--info").
 bool consoleInfoRequested(int argc, char** argv);
-// Prints every section on standard output through the library's console streams;
+// Prints the machine's section and every other on standard output through the library's console streams;
 // returns the process's exit code.
 int printSystemFacts();

@@ -12,16 +12,30 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <glog/logging.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 int runGallery(int argc, char** argv)
 {
+    // A picture run must leave the user's own configuration alone (autostart entries and
+    // settings among it): it gets a folder of its own before anything reads XDG_CONFIG_HOME.
+    std::unique_ptr<QTemporaryDir> pictureRunConfig;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshots") == 0 || std::strncmp(argv[i], "--screenshots=", 14) == 0) {
+            pictureRunConfig = std::make_unique<QTemporaryDir>();
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(pictureRunConfig->path()));
+            break;
+        }
+    }
+
     // The console mode needs no display.
     if (consoleInfoRequested(argc, argv)) {
         QCoreApplication application(argc, argv);

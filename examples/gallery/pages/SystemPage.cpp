@@ -2,24 +2,60 @@
 
 #include "ConsoleInfo.h"
 
+#include <Util/RegistryHelper.h>
 #include <Util/SystemUtils.h>
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Zelvan::Util;
 
-SystemPage::SystemPage(QWidget* parent) : QWidget(parent)
+namespace {
+
+const QString s_entryName = QStringLiteral("ZQtUtil Gallery");
+const QString s_greetingKey = QStringLiteral("greeting");
+
+// The key QSettings writes the gallery's own settings under, as a registry path.
+QString settingsKeyPath()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(createFactsDemo());
-    layout->addWidget(createWindowDemo());
+    return QStringLiteral("SOFTWARE\\%1\\%2")
+        .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+// A tab's content at the top, the rest of the tab empty.
+QWidget* tab(std::initializer_list<QWidget*> parts)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    for (QWidget* part : parts)
+        layout->addWidget(part);
     layout->addStretch();
+    return page;
+}
+
+} // namespace
+
+SystemPage::SystemPage(QWidget* parent)
+    : QWidget(parent), m_launcher(GetAutoLauncherImpl(AutoLauncherImplType::Registry))
+{
+    auto* tabs = new QTabWidget;
+    tabs->addTab(createMachineTab(), tr("This machine"));
+    tabs->addTab(tab({createFactsDemo()}), tr("Process, power and privacy"));
+    tabs->addTab(tab({createWindowDemo()}), tr("Native windows"));
+    (new QVBoxLayout(this))->addWidget(tabs);
 }
 
 SystemPage::~SystemPage()
@@ -116,4 +152,100 @@ void SystemPage::toggleOverlay()
     m_overlayState->setText(getIgnoresMouseEvents(m_overlay)
             ? tr("The window lets mouse input through to the button below.")
             : tr("Mouse input cannot pass through windows here (no X11 window)."));
+}
+
+QWidget* SystemPage::createMachineTab()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createMachineTable(), 1);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(createAutostartSwitch(), 1);
+    lower->addWidget(createRegistryReader(), 1);
+    layout->addLayout(lower);
+    return page;
+}
+
+QWidget* SystemPage::createMachineTable()
+{
+    const SystemFactSection machine = collectMachineFacts();
+    auto* table = new QTableWidget(machine.facts.size(), 2);
+    table->setHorizontalHeaderLabels({tr("Call"), tr("Result")});
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int row = 0; row < machine.facts.size(); ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(machine.facts[row].name));
+        table->setItem(row, 1, new QTableWidgetItem(machine.facts[row].value));
+    }
+    auto* box = new QGroupBox(tr("What SystemInfo reports (also: zqtutil-gallery --info)"));
+    (new QVBoxLayout(box))->addWidget(table);
+    return box;
+}
+
+QWidget* SystemPage::createAutostartSwitch()
+{
+    auto* box = new QGroupBox(tr("Start at logon"));
+    auto* layout = new QVBoxLayout(box);
+    m_autostart = new QCheckBox(tr("Start the gallery when I log on"));
+    m_autostart->setChecked(m_launcher->IsInAutorun(s_entryName));
+    m_autostartState = new QLabel;
+    m_autostartState->setWordWrap(true);
+    connect(m_autostart, &QCheckBox::toggled, this, &SystemPage::setAutostart);
+    layout->addWidget(m_autostart);
+    layout->addWidget(m_autostartState);
+    showAutostartState(QString());
+    return box;
+}
+
+void SystemPage::setAutostart(bool on)
+{
+    const bool done = on ? m_launcher->AddToAutorun(s_entryName, QCoreApplication::applicationFilePath(), {})
+                         : m_launcher->RemoveFromAutorun(s_entryName);
+    showAutostartState(done ? QString() : tr("That did not work; the log says why."));
+    const QSignalBlocker blocker(m_autostart);
+    m_autostart->setChecked(m_launcher->IsInAutorun(s_entryName));
+}
+
+void SystemPage::showAutostartState(const QString& outcome)
+{
+    const QStringList names = m_launcher->GetAutorunNames();
+    const QString entries = names.isEmpty() ? tr("none") : names.join(QStringLiteral(", "));
+    m_autostartState->setText((outcome.isEmpty() ? QString() : outcome + '\n')
+        + tr("Entries started at logon for this user: %1").arg(entries));
+}
+
+QWidget* SystemPage::createRegistryReader()
+{
+    auto* box = new QGroupBox(tr("Registry reader"));
+    auto* layout = new QVBoxLayout(box);
+    m_greeting = new QLineEdit(QSettings().value(s_greetingKey).toString());
+    m_greeting->setPlaceholderText(tr("A greeting to store"));
+    auto* store = new QPushButton(tr("Store with QSettings"));
+    m_greetingRead = new QLabel;
+    m_greetingRead->setWordWrap(true);
+    connect(store, &QPushButton::clicked, this, [this] {
+        QSettings settings;
+        settings.setValue(s_greetingKey, m_greeting->text());
+        settings.sync();
+        showStoredGreeting();
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_greeting, 1);
+    row->addWidget(store);
+    layout->addLayout(row);
+    layout->addWidget(m_greetingRead);
+    showStoredGreeting();
+    return box;
+}
+
+void SystemPage::showStoredGreeting()
+{
+    const RegistryHelper reader({settingsKeyPath()}, RegistryHelper::CurrentUser | RegistryHelper::LocalMachine);
+    const QString value = reader.GetValue(s_greetingKey);
+    m_greetingRead->setText(tr("Read back from \"%1\": %2")
+                                .arg(settingsKeyPath(), value.isEmpty() ? tr("nothing stored") : '"' + value + '"'));
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <Util/AutoLauncher.h>
+
 #include <QWidget>
 
+#include <memory>
+
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// What the library finds out about the machine (the same facts "--info" prints), and
-// the native window helpers: a window that lets clicks through, and the mouse cursor
+// What the library finds out about the machine (the same facts "--info" prints), the
+// gallery started at logon, a setting read back the way the registry reader finds it,
+// and the native window helpers: a window that lets clicks through, and the mouse cursor
 // moved by the program.
 class SystemPage : public QWidget
 {
@@ -17,11 +24,23 @@ public:
     ~SystemPage() override;
 
 private:
+    QWidget* createMachineTab();
+    QWidget* createMachineTable();
+    QWidget* createAutostartSwitch();
+    QWidget* createRegistryReader();
     QWidget* createFactsDemo();
     QWidget* createWindowDemo();
+    void setAutostart(bool on);
+    void showAutostartState(const QString& outcome);
+    void showStoredGreeting();
     void showFacts();
     void toggleOverlay();
 
+    std::shared_ptr<Zelvan::Util::IAutoLauncher> m_launcher;
+    QCheckBox* m_autostart = nullptr;
+    QLabel* m_autostartState = nullptr;
+    QLineEdit* m_greeting = nullptr;
+    QLabel* m_greetingRead = nullptr;
     QVBoxLayout* m_factsLayout = nullptr;
     QWidget* m_facts = nullptr;
     QPushButton* m_target = nullptr;

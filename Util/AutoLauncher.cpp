@@ -1,0 +1,16 @@
+#include "Util/AutoLauncher.h"
+
+#include "Util/Platforms/AutoLauncherBackend.h"
+
+namespace Zelvan::Util {
+
+IAutoLauncher::~IAutoLauncher() = default;
+
+std::shared_ptr<IAutoLauncher> GetAutoLauncherImpl(AutoLauncherImplType type)
+{
+    if (type == AutoLauncherImplType::TaskScheduler)
+        return std::make_shared<AutoLauncherTaskSchedulerImpl>();
+    return std::make_shared<AutoLauncherImpl>();
+}
+
+} // namespace Zelvan::Util

@@ -1,0 +1,845 @@
+#include <Util/AutoLauncher.h>
+
+#include "Util/AutoLauncherRules.h"
+
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace Zelvan::Util;
+using ZQtUtilTest::LogCapture;
+using ZQtUtilTest::ScopedEnvironmentVariable;
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toUtf8().replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r").toStdString() << '"';
+}
+void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{';
+    for (const QString& text : list) {
+        PrintTo(text, os);
+        *os << ' ';
+    }
+    *os << '}';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// ---- Independent readers of what the launchers write: each reads a format by its
+// published rules, and fails (nothing) on anything the writer should never produce.
+
+// How the C runtime splits the arguments of a Windows command line.
+std::optional<QStringList> parseWindowsArguments(const QString& text)
+{
+    QStringList arguments;
+    int i = 0;
+    const int n = text.size();
+    while (true) {
+        while (i < n && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i == n)
+            return arguments;
+        QString argument;
+        bool quoted = false;
+        while (i < n && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
+            if (text[i] == '\\') {
+                int backslashes = 0;
+                while (i < n && text[i] == '\\') {
+                    ++backslashes;
+                    ++i;
+                }
+                if (i < n && text[i] == '"') {
+                    argument += QString(backslashes / 2, '\\');
+                    if (backslashes % 2 == 1) {
+                        argument += '"';
+                        ++i;
+                    }
+                } else {
+                    argument += QString(backslashes, '\\');
+                }
+            } else if (text[i] == '"') {
+                if (quoted && i + 1 < n && text[i + 1] == '"') {
+                    argument += '"';
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                argument += text[i++];
+            }
+        }
+        if (quoted)
+            return std::nullopt;
+        arguments << argument;
+    }
+}
+
+// The program name comes first and is read differently: up to the closing quote, or the
+// first blank, backslashes included.
+std::optional<QStringList> parseWindowsCommandLine(const QString& text)
+{
+    int end;
+    QString program;
+    if (text.startsWith('"')) {
+        end = text.indexOf('"', 1);
+        if (end < 0)
+            return std::nullopt;
+        program = text.mid(1, end - 1);
+        ++end;
+    } else {
+        end = 0;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t')
+            ++end;
+        program = text.left(end);
+    }
+    if (end < text.size() && text[end] != ' ' && text[end] != '\t')
+        return std::nullopt;
+    std::optional<QStringList> arguments = parseWindowsArguments(text.mid(end));
+    if (!arguments)
+        return std::nullopt;
+    arguments->prepend(program);
+    return arguments;
+}
+
+// Lines "Key=Value" grouped under "[Group]" headers, blanks around the key and the value
+// dropped as readers do; nothing for any other line, a key outside a group, or a key
+// given twice.
+std::optional<std::map<QString, std::map<QString, QString>>> parseKeyFile(const QByteArray& contents)
+{
+    if (!contents.endsWith('\n'))
+        return std::nullopt;
+    std::map<QString, std::map<QString, QString>> groups;
+    QString group;
+    for (const QString& line : QString::fromUtf8(contents).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = line.mid(1, line.size() - 2);
+            if (groups.count(group))
+                return std::nullopt;
+            groups[group];
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        const QString key = line.left(equals).trimmed();
+        if (group.isEmpty() || equals <= 0 || groups[group].count(key))
+            return std::nullopt;
+        groups[group][key] = line.mid(equals + 1).trimmed();
+    }
+    return groups;
+}
+
+// The escapes of a desktop entry string value.
+std::optional<QString> unescapeDesktopValue(const QString& value)
+{
+    QString result;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\') {
+            result += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return std::nullopt;
+        const std::map<QChar, QChar> escapes = {{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
+        const auto escape = escapes.find(value[i]);
+        if (escape == escapes.end())
+            return std::nullopt;
+        result += escape->second;
+    }
+    return result;
+}
+
+// The Exec rules: words split at spaces, quoted words with \" \` \$ \\ escapes, reserved
+// characters only inside quotes, "%%" for a percent sign and no other field code.
+std::optional<QStringList> parseExec(const QString& exec)
+{
+    static const QString s_reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QStringList words;
+    int i = 0;
+    const int n = exec.size();
+    while (i < n) {
+        if (exec[i] == ' ') {
+            ++i;
+            continue;
+        }
+        QString word;
+        if (exec[i] == '"') {
+            ++i;
+            while (i < n && exec[i] != '"') {
+                if (exec[i] == '\\') {
+                    if (i + 1 == n || !QStringLiteral("\"`$\\").contains(exec[i + 1]))
+                        return std::nullopt;
+                    ++i;
+                }
+                word += exec[i++];
+            }
+            if (i == n)
+                return std::nullopt;
+            ++i;
+            if (i < n && exec[i] != ' ')
+                return std::nullopt;
+        } else {
+            while (i < n && exec[i] != ' ') {
+                if (s_reserved.contains(exec[i]))
+                    return std::nullopt;
+                word += exec[i++];
+            }
+        }
+        QString expanded;
+        for (int j = 0; j < word.size(); ++j) {
+            if (word[j] == '%' && (j + 1 == word.size() || word[++j] != '%'))
+                return std::nullopt;
+            expanded += word[j];
+        }
+        words << expanded;
+    }
+    return words;
+}
+
+// The ExecStart rules: words split at blanks, single- or double-quoted with C escapes,
+// "%%" and "$$" for the bare signs and no specifier or variable, no ";" separator and no
+// prefix before the program.
+std::optional<QStringList> parseExecStart(const QString& line)
+{
+    QStringList words;
+    int i = 0;
+    const int n = line.size();
+    while (i < n) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        QString word;
+        const QChar quote = (line[i] == '"' || line[i] == '\'') ? line[i] : QChar();
+        if (!quote.isNull())
+            ++i;
+        while (i < n && (quote.isNull() ? (line[i] != ' ' && line[i] != '\t') : line[i] != quote)) {
+            if (line[i] != '\\') {
+                word += line[i++];
+                continue;
+            }
+            if (++i == n)
+                return std::nullopt;
+            const std::map<QChar, QChar> escapes = {
+                {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}, {'"', '"'}, {'\'', '\''}, {'s', ' '}};
+            const auto escape = escapes.find(line[i]);
+            if (escape == escapes.end())
+                return std::nullopt;
+            word += escape->second;
+            ++i;
+        }
+        if (!quote.isNull()) {
+            if (i == n)
+                return std::nullopt;
+            ++i;
+        } else if (word == ";") {
+            return std::nullopt;
+        }
+        QString expanded;
+        for (int j = 0; j < word.size(); ++j) {
+            if ((word[j] == '%' || word[j] == '$') && (j + 1 == word.size() || word[j + 1] != word[j]))
+                return std::nullopt;
+            if (word[j] == '%' || word[j] == '$')
+                ++j;
+            expanded += word[j];
+        }
+        words << expanded;
+    }
+    if (words.isEmpty() || QStringLiteral("@-:+!").contains(words.first().left(1)))
+        return std::nullopt;
+    return words;
+}
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString withNul(const char* before, const char* after)
+{
+    return QString::fromUtf8(before) + QChar(0) + QString::fromUtf8(after);
+}
+
+struct Command
+{
+    const char* label;
+    QString program;
+    QStringList arguments;
+};
+
+// Programs and arguments that must reach the program exactly as given.
+const Command s_commands[] = {
+    {"plain", "/opt/app/bin/tool", {"--tray", "--silent"}},
+    {"no arguments", "/opt/app/bin/tool", {}},
+    {"spaces and an empty argument", "/opt/My Apps/tool", {"a b", "", "  ", "x"}},
+    {"quotes and backslashes", "/opt/app/tool",
+        {"say \"hi\"", "back\\slash", "trailing\\", "\\\\server\\share\\", "\\\""}},
+    {"shell syntax", "/opt/app/tool",
+        {"$HOME", "${PATH}", "$$", "`id`", "$(id)", "a;b", ";", "|", "&&", "*?", "#no comment", "~", "<in", ">out",
+            "'single'", "(x)"}},
+    {"field codes and specifiers", "/opt/app/tool", {"%f", "%%", "100%", "%u%U", "%n", "%h"}},
+    {"added lines", "/opt/app/tool",
+        {"line\nExec=/bin/evil", "\n[Desktop Entry]\nExec=evil", "\nExecStartPre=/bin/evil", "tab\there", "cr\rhere",
+            "end\\"}},
+    {"other text", "/opt/app/tool",
+        {QString::fromUtf8("\xC3\x9Cn\xC3\xAF c\xC3\xB8"
+                           "d\xC3\xA9 \xE2\x9C\x93"),
+            "=", "key=value"}},
+    {"odd program path", QString::fromUtf8("/opt/odd$dir/it's \"here\"/%tool\\"), {"--x"}},
+    {"program path with a line break", "/opt/a\nb/tool", {"-"}},
+};
+
+// Names that are refused everywhere on Linux, as file names.
+const std::pair<const char*, QString> s_refusedNames[] = {
+    {"empty", ""},
+    {"slash", "a/b"},
+    {"parent folder", "../escape"},
+    {"hidden", ".hidden"},
+    {"dot", "."},
+    {"dot dot", ".."},
+    {"line feed", "a\nb"},
+    {"carriage return", "a\rb"},
+    {"NUL", withNul("a", "b")},
+    {"tab", "tab\tname"},
+    {"bell", "bell\x07"},
+};
+
+// Names that are fine, however odd.
+const QString s_oddNames[] = {"My Tool", QString::fromUtf8("Zw\xC3\xB6lf \xC3\x84pfel"), "a\\b", "-x", "a;b=c",
+    "[Desktop Entry]", "trailing\\", " spaces around ", "percent%f", "$HOME", "a@b"};
+
+// Every test gets its own XDG_CONFIG_HOME, and a stand-in systemctl first on PATH: it
+// records its arguments and answers with the exit code and delay the test asks for per
+// verb. The real systemctl is never reached.
+class AutoLauncherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_config.isValid() && m_bin.isValid());
+        m_configVariable = std::make_unique<ScopedEnvironmentVariable>("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        m_pathVariable =
+            std::make_unique<ScopedEnvironmentVariable>("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
+
+        QFile script(m_bin.filePath(QStringLiteral("systemctl")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "dir=$(dirname \"$0\")\n"
+                     "for argument in \"$@\"; do printf '%s\\037' \"$argument\"; done >>\"$dir/calls\"\n"
+                     "printf '\\n' >>\"$dir/calls\"\n"
+                     "verb=\n"
+                     "for argument in \"$@\"; do case $argument in -*) ;; *) verb=$argument; break ;; esac; done\n"
+                     "code=0\n"
+                     "delay=0\n"
+                     "[ -f \"$dir/answer-$verb\" ] && read -r code delay <\"$dir/answer-$verb\"\n"
+                     "[ \"$delay\" = 0 ] || sleep \"$delay\" </dev/null >/dev/null 2>&1\n"
+                     "exit \"$code\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_EQ(QStandardPaths::findExecutable(QStringLiteral("systemctl")), script.fileName());
+        ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), m_config.path());
+    }
+
+    void answer(const char* verb, int exitCode, int delaySeconds = 0)
+    {
+        QFile file(m_bin.filePath(QStringLiteral("answer-") + verb));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(exitCode) + ' ' + QByteArray::number(delaySeconds) + '\n');
+    }
+
+    // The arguments of every systemctl run, in order.
+    std::vector<QStringList> calls() const
+    {
+        std::vector<QStringList> result;
+        for (const QByteArray& line : fileContents(m_bin.filePath(QStringLiteral("calls"))).split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QStringList arguments = QString::fromUtf8(line).split(QChar(0x1f));
+            arguments.removeLast();
+            result.push_back(arguments);
+        }
+        return result;
+    }
+
+    QString desktopFile(const QString& name) const { return m_config.filePath("autostart/" + name + ".desktop"); }
+    QString unitFile(const QString& unit) const { return m_config.filePath("systemd/user/" + unit); }
+
+    // Every file below XDG_CONFIG_HOME.
+    QStringList configFiles() const
+    {
+        QStringList files;
+        QDirIterator it(m_config.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    void occupyWithFile(const QString& relative)
+    {
+        QFile file(m_config.filePath(relative));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // The Exec words of the desktop entry `name`, after checking that the file holds the
+    // three keys and nothing else.
+    std::optional<QStringList> readDesktopEntry(const QString& name) const
+    {
+        const auto groups = parseKeyFile(fileContents(desktopFile(name)));
+        if (!groups || groups->size() != 1 || !groups->count("Desktop Entry"))
+            return std::nullopt;
+        const std::map<QString, QString>& keys = groups->at("Desktop Entry");
+        if (keys.size() != 3 || keys.count("Type") != 1 || keys.at("Type") != "Application" || !keys.count("Name")
+            || unescapeDesktopValue(keys.at("Name")) != name || !keys.count("Exec"))
+            return std::nullopt;
+        const std::optional<QString> exec = unescapeDesktopValue(keys.at("Exec"));
+        return exec ? parseExec(*exec) : std::nullopt;
+    }
+
+    // The ExecStart words of the unit file, after checking its sections and keys.
+    std::optional<QStringList> readUnit(const QString& unit, const QString& name) const
+    {
+        const auto groups = parseKeyFile(fileContents(unitFile(unit)));
+        if (!groups || groups->size() != 3)
+            return std::nullopt;
+        const std::map<QString, std::map<QString, QString>> expected = {
+            {"Unit",
+                {{"Description", (QString(name).replace('%', "%%") + " (started at logon)").trimmed()},
+                    {"PartOf", "graphical-session.target"}, {"After", "graphical-session.target"}}},
+            {"Install", {{"WantedBy", "graphical-session.target"}}}};
+        for (const auto& [group, keys] : expected) {
+            if (!groups->count(group) || groups->at(group) != keys)
+                return std::nullopt;
+        }
+        const std::map<QString, QString>& service = groups->at("Service");
+        if (service.size() != 1 || !service.count("ExecStart"))
+            return std::nullopt;
+        return parseExecStart(service.at("ExecStart"));
+    }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_bin;
+    std::unique_ptr<ScopedEnvironmentVariable> m_configVariable;
+    std::unique_ptr<ScopedEnvironmentVariable> m_pathVariable;
+    std::shared_ptr<IAutoLauncher> m_entries = GetAutoLauncherImpl(AutoLauncherImplType::Registry);
+    std::shared_ptr<IAutoLauncher> m_units = GetAutoLauncherImpl(AutoLauncherImplType::TaskScheduler);
+};
+
+} // namespace
+
+TEST_F(AutoLauncherTest, FactoryPicksTheKind)
+{
+    for (const int type : {0, 1, 7}) {
+        SCOPED_TRACE(type);
+        const QString name = QStringLiteral("Kind%1").arg(type);
+        ASSERT_TRUE(GetAutoLauncherImpl(static_cast<AutoLauncherImplType>(type))->AddToAutorun(name, "/bin/true", {}));
+        EXPECT_EQ(QFile::exists(desktopFile(name)), type != 1);
+        EXPECT_EQ(QFile::exists(unitFile(name + ".service")), type == 1);
+    }
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0], QStringList({"--user", "enable", "--", "Kind1.service"}));
+}
+
+// ---- Registry kind: XDG autostart entries
+
+TEST_F(AutoLauncherTest, EntryIsFoundByItsExactName)
+{
+    ASSERT_TRUE(m_entries->AddToAutorun("A", "/opt/app/bin/tool", {}));
+    EXPECT_EQ(fileContents(desktopFile("A")), "[Desktop Entry]\nType=Application\nName=A\nExec=/opt/app/bin/tool\n");
+    EXPECT_TRUE(m_entries->IsInAutorun("A"));
+    EXPECT_FALSE(m_entries->IsInAutorun("a"));
+    EXPECT_FALSE(m_entries->IsInAutorun("A.desktop"));
+    EXPECT_EQ(m_entries->GetAutorunNames(), QStringList{"A"});
+
+    // Added again, the entry is replaced.
+    ASSERT_TRUE(m_entries->AddToAutorun("A", "/opt/app/bin/tool", {"--tray", "--silent"}));
+    EXPECT_EQ(fileContents(desktopFile("A")),
+        "[Desktop Entry]\nType=Application\nName=A\nExec=/opt/app/bin/tool --tray --silent\n");
+    EXPECT_EQ(m_entries->GetAutorunNames(), QStringList{"A"});
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AutoLauncherTest, EntryQuotingAsWritten)
+{
+    ASSERT_TRUE(m_entries->AddToAutorun("Q", "/opt/My Apps/tool", {"a b", "say \"hi\"", "50%", "x"}));
+    EXPECT_EQ(fileContents(desktopFile("Q")),
+        "[Desktop Entry]\nType=Application\nName=Q\nExec=\"/opt/My Apps/tool\" \"a b\" \"say \\\\\"hi\\\\\"\" 50%% "
+        "x\n");
+}
+
+TEST_F(AutoLauncherTest, RemovingEntries)
+{
+    ASSERT_TRUE(m_entries->AddToAutorun("A", "/opt/app/bin/tool", {}));
+    EXPECT_FALSE(m_entries->RemoveFromAutorun(""));
+    EXPECT_TRUE(m_entries->RemoveFromAutorun("missing"));
+    EXPECT_TRUE(m_entries->RemoveFromAutorun("a"));
+    EXPECT_TRUE(QFile::exists(desktopFile("A")));
+    EXPECT_TRUE(m_entries->RemoveFromAutorun("A"));
+    EXPECT_FALSE(QFile::exists(desktopFile("A")));
+    EXPECT_FALSE(m_entries->IsInAutorun("A"));
+    EXPECT_TRUE(m_entries->GetAutorunNames().isEmpty());
+}
+
+TEST_F(AutoLauncherTest, NamesListEveryEntryOfTheFolder)
+{
+    EXPECT_TRUE(m_entries->GetAutorunNames().isEmpty());
+    ASSERT_TRUE(m_entries->AddToAutorun("mine", "/opt/app/bin/tool", {}));
+    for (const char* file : {"autostart/other.desktop", "autostart/notes.txt", "autostart/Upper.DESKTOP",
+             "autostart/.hidden.desktop", "autostart/folder.desktop/inside.desktop"})
+        occupyWithFile(file);
+    EXPECT_EQ(m_entries->GetAutorunNames(), QStringList({"mine", "other"}));
+    EXPECT_TRUE(m_entries->IsInAutorun("other"));
+    EXPECT_FALSE(m_entries->IsInAutorun("folder"));
+}
+
+TEST_F(AutoLauncherTest, EntryCommandReadsBackExactly)
+{
+    for (const Command& command : s_commands) {
+        SCOPED_TRACE(command.label);
+        ASSERT_TRUE(m_entries->AddToAutorun("Entry", command.program, command.arguments));
+        EXPECT_EQ(readDesktopEntry("Entry"), QStringList(command.program) + command.arguments);
+    }
+}
+
+TEST_F(AutoLauncherTest, OddEntryNamesAreKept)
+{
+    for (const QString& name : s_oddNames) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(m_entries->AddToAutorun(name, "/opt/app/tool", {"--x"}));
+        EXPECT_EQ(readDesktopEntry(name), QStringList({"/opt/app/tool", "--x"}));
+        EXPECT_TRUE(m_entries->IsInAutorun(name));
+    }
+    EXPECT_EQ(m_entries->GetAutorunNames().size(), int(std::size(s_oddNames)));
+}
+
+TEST_F(AutoLauncherTest, HostileNamesAreRefused)
+{
+    for (const auto& [label, name] : s_refusedNames) {
+        for (const auto& launcher : {m_entries, m_units}) {
+            SCOPED_TRACE(label);
+            const LogCapture capture;
+            EXPECT_FALSE(launcher->AddToAutorun(name, "/opt/app/tool", {}));
+            const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind("Autorun entry name is refused: \"", 0), 0u) << errors[0];
+            EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+            EXPECT_FALSE(launcher->IsInAutorun(name));
+            EXPECT_FALSE(launcher->RemoveFromAutorun(name));
+        }
+    }
+    EXPECT_TRUE(configFiles().isEmpty()) << configFiles().join(", ").toStdString();
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AutoLauncherTest, UnwritableCommandsAreRefused)
+{
+    const Command commands[] = {
+        {"empty program", "", {}},
+        {"NUL in the program", withNul("/opt/a", "b"), {}},
+        {"NUL in an argument", "/opt/app/tool", {"ok", withNul("a", "b")}},
+        {"bell in an argument", "/opt/app/tool", {"bell\x07"}},
+        {"escape in an argument", "/opt/app/tool", {"\x1b[31m"}},
+        {"delete in an argument", "/opt/app/tool", {"del\x7f"}},
+    };
+    for (const Command& command : commands) {
+        for (const auto& launcher : {m_entries, m_units}) {
+            SCOPED_TRACE(command.label);
+            const LogCapture capture;
+            EXPECT_FALSE(launcher->AddToAutorun("Tool", command.program, command.arguments));
+            const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind("Autorun command is refused: \"", 0), 0u) << errors[0];
+            EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(configFiles().isEmpty()) << configFiles().join(", ").toStdString();
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AutoLauncherTest, EntryWriteAndRemoveFailuresAreReported)
+{
+    occupyWithFile("autostart");
+    LogCapture capture;
+    EXPECT_FALSE(m_entries->AddToAutorun("Tool", "/opt/app/tool", {}));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{"Autostart entry cannot be written: " + desktopFile("Tool").toStdString()});
+
+    ASSERT_TRUE(QFile::remove(m_config.filePath("autostart")));
+    // A folder in the entry's place cannot be removed as a file.
+    occupyWithFile("autostart/Stuck.desktop/keep");
+    EXPECT_FALSE(m_entries->RemoveFromAutorun("Stuck"));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR).back(),
+        "Autostart entry cannot be removed: " + desktopFile("Stuck").toStdString());
+}
+
+// ---- TaskScheduler kind: systemd user units
+
+TEST_F(AutoLauncherTest, UnitIsWrittenAndEnabled)
+{
+    ASSERT_TRUE(m_units->AddToAutorun("Tool", "/opt/app/bin/tool", {"--tray"}));
+    EXPECT_EQ(fileContents(unitFile("Tool.service")),
+        "[Unit]\n"
+        "Description=Tool (started at logon)\n"
+        "PartOf=graphical-session.target\n"
+        "After=graphical-session.target\n"
+        "\n"
+        "[Service]\n"
+        "ExecStart=\"/opt/app/bin/tool\" \"--tray\"\n"
+        "\n"
+        "[Install]\n"
+        "WantedBy=graphical-session.target\n");
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0], QStringList({"--user", "enable", "--", "Tool.service"}));
+    EXPECT_TRUE(m_units->GetAutorunNames().isEmpty());
+    EXPECT_EQ(calls().size(), 1u);
+}
+
+TEST_F(AutoLauncherTest, UnitCommandReadsBackExactly)
+{
+    for (const Command& command : s_commands) {
+        SCOPED_TRACE(command.label);
+        ASSERT_TRUE(m_units->AddToAutorun("Unit", command.program, command.arguments));
+        EXPECT_EQ(readUnit("Unit.service", "Unit"), QStringList(command.program) + command.arguments);
+    }
+}
+
+TEST_F(AutoLauncherTest, UnitNamesAreEscaped)
+{
+    const std::pair<QString, QString> names[] = {
+        {"My Tool", "My\\x20Tool.service"},
+        {QString::fromUtf8("Zw\xC3\xB6lf"), "Zw\\xc3\\xb6lf.service"},
+        {"a\\b", "a\\x5cb.service"},
+        {"-x", "-x.service"},
+        {"a@b", "a\\x40b.service"},
+        {"percent%f", "percent\\x25f.service"},
+        {"trailing\\", "trailing\\x5c.service"},
+        {"ok:_.-9", "ok:_.-9.service"},
+    };
+    for (const auto& [name, unit] : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(Internal::SystemdUnitName(name), unit);
+        ASSERT_TRUE(m_units->AddToAutorun(name, "/opt/app/tool", {}));
+        EXPECT_EQ(readUnit(unit, name), QStringList{"/opt/app/tool"});
+        EXPECT_EQ(calls().back(), QStringList({"--user", "enable", "--", unit}));
+    }
+    // Every odd name that is kept as an entry is kept as a unit too.
+    for (const QString& name : s_oddNames)
+        EXPECT_TRUE(m_units->AddToAutorun(name, "/opt/app/tool", {})) << name.toStdString();
+}
+
+TEST_F(AutoLauncherTest, UnitNameLengthIsLimited)
+{
+    const LogCapture capture;
+    EXPECT_TRUE(m_units->AddToAutorun(QString(247, 'n'), "/opt/app/tool", {}));
+    EXPECT_FALSE(m_units->AddToAutorun(QString(248, 'n'), "/opt/app/tool", {}));
+    EXPECT_FALSE(m_units->AddToAutorun(QString(62, ' '), "/opt/app/tool", {}));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 2u);
+    EXPECT_EQ(calls().size(), 1u);
+}
+
+TEST_F(AutoLauncherTest, ProgramsThatReadAsPrefixesAreRefused)
+{
+    for (const char* program : {"-/opt/tool", "@/opt/tool", "+/opt/tool", "!/opt/tool", "!!/opt/tool", ":/opt/tool"}) {
+        SCOPED_TRACE(program);
+        const LogCapture capture;
+        EXPECT_FALSE(m_units->AddToAutorun("Tool", program, {}));
+        EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+            std::vector<std::string>{"Autorun command is refused: \"" + std::string(program) + '"'});
+        // An autostart entry has no such prefixes.
+        EXPECT_TRUE(m_entries->AddToAutorun("Tool", program, {}));
+        EXPECT_EQ(readDesktopEntry("Tool"), QStringList{program});
+    }
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AutoLauncherTest, AddingFailsWhenEnablingFails)
+{
+    answer("enable", 1);
+    const LogCapture capture;
+    EXPECT_FALSE(m_units->AddToAutorun("Tool", "/opt/app/tool", {}));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{"Application add to startup is failed: systemctl exited with code 1"});
+}
+
+TEST_F(AutoLauncherTest, UnitWriteFailureIsReported)
+{
+    occupyWithFile("systemd");
+    const LogCapture capture;
+    EXPECT_FALSE(m_units->AddToAutorun("Tool", "/opt/app/tool", {}));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{"Application add to startup is failed: the unit cannot be written to "
+            + unitFile("Tool.service").toStdString()});
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AutoLauncherTest, QueryAnswersByTheExitCode)
+{
+    const LogCapture capture;
+    answer("is-enabled", 0);
+    EXPECT_TRUE(m_units->IsInAutorun("My Tool"));
+    answer("is-enabled", 1);
+    EXPECT_FALSE(m_units->IsInAutorun("My Tool"));
+    EXPECT_TRUE(capture.messages(google::GLOG_ERROR).empty());
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[0], QStringList({"--user", "is-enabled", "--", "My\\x20Tool.service"}));
+}
+
+TEST_F(AutoLauncherTest, CommandsAreStoppedAfterFiveSeconds)
+{
+    answer("is-enabled", 0, 8);
+    const LogCapture capture;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(m_units->IsInAutorun("Slow"));
+    EXPECT_GE(timer.elapsed(), 4900);
+    EXPECT_LT(timer.elapsed(), 7000);
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{
+            "Checking whether the app is in autorun is failed: systemctl did not finish within 5000 ms"});
+}
+
+TEST_F(AutoLauncherTest, RemovingUnits)
+{
+    ASSERT_TRUE(m_units->AddToAutorun("Tool", "/opt/app/tool", {}));
+    const LogCapture capture;
+    // No such unit: systemctl fails, and there is nothing to remove.
+    answer("disable", 1);
+    EXPECT_TRUE(m_units->RemoveFromAutorun("Other"));
+    EXPECT_TRUE(QFile::exists(unitFile("Tool.service")));
+
+    answer("disable", 0);
+    EXPECT_TRUE(m_units->RemoveFromAutorun("Tool"));
+    EXPECT_FALSE(QFile::exists(unitFile("Tool.service")));
+    EXPECT_FALSE(m_units->RemoveFromAutorun(""));
+    EXPECT_TRUE(capture.messages(google::GLOG_ERROR).empty());
+
+    const std::vector<QStringList> expected = {{"--user", "enable", "--", "Tool.service"},
+        {"--user", "disable", "--", "Other.service"}, {"--user", "disable", "--", "Tool.service"}};
+    EXPECT_EQ(calls(), expected);
+}
+
+TEST_F(AutoLauncherTest, WithoutSystemctlEveryOperationFails)
+{
+    const QTemporaryDir empty;
+    const ScopedEnvironmentVariable path("PATH", empty.path().toUtf8());
+    const LogCapture capture;
+    EXPECT_FALSE(m_units->AddToAutorun("Tool", "/opt/app/tool", {}));
+    EXPECT_FALSE(m_units->IsInAutorun("Tool"));
+    EXPECT_FALSE(m_units->RemoveFromAutorun("Tool"));
+    const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].rfind("Application add to startup is failed: systemctl cannot be started: ", 0), 0u);
+    EXPECT_EQ(
+        errors[1].rfind("Checking whether the app is in autorun is failed: systemctl cannot be started: ", 0), 0u);
+    EXPECT_EQ(errors[2].rfind("Removing application from startup is failed: systemctl cannot be started: ", 0), 0u);
+    EXPECT_TRUE(calls().empty());
+}
+
+// ---- The Windows forms, written here by the same rules the Windows backend uses
+
+TEST(WindowsCommandLine, RunValueKeepsPlainArgumentsAsGiven)
+{
+    EXPECT_EQ(Internal::WindowsCommandLine("C:/Apps/tool.exe", {"--tray", "--silent"}),
+        "\"C:/Apps/tool.exe\" --tray --silent");
+    EXPECT_EQ(Internal::WindowsCommandLine("C:/Apps/tool.exe", {}), "\"C:/Apps/tool.exe\"");
+    EXPECT_EQ(
+        Internal::WindowsCommandLine("C:\\Program Files\\Tool\\tool.exe", {"C:\\dir\\", "a\\\\b", "/x:y", "100%"}),
+        "\"C:\\Program Files\\Tool\\tool.exe\" C:\\dir\\ a\\\\b /x:y 100%");
+    EXPECT_EQ(Internal::WindowsCommandLine("C:/t.exe", {"a b", "", "say \"hi\"", "end\\ x"}),
+        "\"C:/t.exe\" \"a b\" \"\" \"say \\\"hi\\\"\" \"end\\ x\"");
+}
+
+TEST(WindowsCommandLine, RunValueReadsBackExactly)
+{
+    const QStringList arguments[] = {
+        {"--tray"},
+        {"a b", "", "\t", "x"},
+        {"say \"hi\"", "\"", "\\\"", "a\\\\\"b"},
+        {"trailing\\", "trailing space\\", "\\\\server\\share\\", "C:\\Program Files\\"},
+        {"%PATH%", "^&|<>", QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC")},
+    };
+    for (const QStringList& list : arguments) {
+        SCOPED_TRACE(list.join('|').toStdString());
+        const QString program = "C:\\Program Files\\Tool\\tool.exe";
+        EXPECT_EQ(parseWindowsCommandLine(Internal::WindowsCommandLine(program, list)), QStringList(program) + list);
+    }
+}
+
+TEST(WindowsCommandLine, TaskParametersQuoteNameAndPath)
+{
+    EXPECT_EQ(Internal::SchtasksCreateParameters("Tool", "C:\\Apps\\tool.exe", {"--tray"}),
+        "/create /sc onlogon /rl highest /tn \"Tool\" /tr \"\\\"C:\\Apps\\tool.exe\\\" --tray\"");
+    EXPECT_EQ(Internal::SchtasksQueryParameters("Tool"), "/query /tn \"Tool\"");
+    EXPECT_EQ(Internal::SchtasksDeleteParameters("Tool"), "/delete /f /tn \"Tool\"");
+
+    // A name with a space or an option in it stays one name; a path under Program Files
+    // stays one program, and so does each argument.
+    const QString name = "My Tool /f /delete";
+    const QString program = "C:\\Program Files\\Tool\\tool.exe";
+    const QStringList arguments = {"--tray", "a b", "C:\\dir\\", ""};
+    const std::optional<QStringList> create =
+        parseWindowsArguments(Internal::SchtasksCreateParameters(name, program, arguments));
+    ASSERT_TRUE(create);
+    ASSERT_EQ(create->size(), 9);
+    EXPECT_EQ(create->mid(0, 8), QStringList({"/create", "/sc", "onlogon", "/rl", "highest", "/tn", name, "/tr"}));
+    EXPECT_EQ(parseWindowsCommandLine(create->at(8)), QStringList(program) + arguments);
+
+    for (const QString& odd : {name, QString("Folder\\Task\\"), QString(" ")}) {
+        EXPECT_EQ(parseWindowsArguments(Internal::SchtasksQueryParameters(odd)), QStringList({"/query", "/tn", odd}));
+        EXPECT_EQ(
+            parseWindowsArguments(Internal::SchtasksDeleteParameters(odd)), QStringList({"/delete", "/f", "/tn", odd}));
+    }
+}
+
+TEST(WindowsCommandLine, TaskRefusesQuotesAndControlCharacters)
+{
+    struct Case
+    {
+        const char* label;
+        QString name;
+        QString program;
+        QStringList arguments;
+    };
+    const Case refused[] = {
+        {"empty name", "", "C:\\t.exe", {}},
+        {"quote in the name", "a\"b", "C:\\t.exe", {}},
+        {"line feed in the name", "a\nb", "C:\\t.exe", {}},
+        {"quote in the path", "Tool", "C:\\t\".exe", {}},
+        {"tab in the path", "Tool", "C:\\t\t.exe", {}},
+        {"quote in an argument", "Tool", "C:\\t.exe", {"ok", "a\"b"}},
+        {"carriage return in an argument", "Tool", "C:\\t.exe", {"a\rb"}},
+        {"NUL in an argument", "Tool", "C:\\t.exe", {withNul("a", "b")}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.label);
+        const LogCapture capture;
+        EXPECT_FALSE(Internal::AcceptTaskCommand(c.name, c.program, c.arguments));
+        EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 1u);
+    }
+    const LogCapture capture;
+    EXPECT_TRUE(Internal::AcceptTaskCommand("My Tool", "C:\\Program Files\\t.exe", {"a b", "", "C:\\x\\"}));
+    EXPECT_TRUE(Internal::AcceptTaskName("Folder\\Task"));
+    EXPECT_FALSE(Internal::AcceptTaskName("a\"b"));
+    EXPECT_EQ(
+        capture.messages(google::GLOG_ERROR), std::vector<std::string>{"Autorun entry name is refused: \"a\"b\""});
+}
