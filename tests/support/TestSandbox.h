@@ -16,7 +16,9 @@ namespace ZQtUtilTest {
 //   "x11"                        an Xvfb of its own, named by DISPLAY; QT_QPA_PLATFORM
 //                                becomes "xcb"
 //   "screens=<W>x<H>,..."        the X server's screens (one 1280x1024 by default);
-//                                several form one desktop (Xinerama)
+//                                several form one desktop, side by side from left
+//                                to right, top-aligned (QGuiApplication::screens()
+//                                lists them in that order)
 class TestSandbox
 {
 public:
