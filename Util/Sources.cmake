@@ -5,6 +5,8 @@ set(ZQTUTIL_PORTABLE_SOURCES
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
+    StyledPalette.cpp
+    WidgetStyle.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
 )
@@ -18,4 +20,6 @@ set(ZQTUTIL_HEADERS
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    StyledPalette.h
+    WidgetStyle.h
 )
