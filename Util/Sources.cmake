@@ -7,6 +7,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     OneTimeExecutor.cpp
     StyledPalette.cpp
     WidgetStyle.cpp
+    WindowPlacement.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
 )
@@ -22,4 +23,5 @@ set(ZQTUTIL_HEADERS
     OneTimeExecutor.h
     StyledPalette.h
     WidgetStyle.h
+    WindowPlacement.h
 )
