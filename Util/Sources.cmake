@@ -1,5 +1,6 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
+    AlertBox.cpp
     Conversions.cpp
     Failure.cpp
     FunctorExecutionForwarder.cpp
@@ -14,6 +15,7 @@ set(ZQTUTIL_WIN_SOURCES
 set(ZQTUTIL_LINUX_SOURCES
 )
 set(ZQTUTIL_HEADERS
+    AlertBox.h
     Conversions.h
     Failure.h
     FunctorExecutionForwarder.h
