@@ -3,6 +3,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     AlertBox.cpp
     Conversions.cpp
     Failure.cpp
+    FixWidgetStyle.cpp
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
@@ -18,6 +19,7 @@ set(ZQTUTIL_HEADERS
     AlertBox.h
     Conversions.h
     Failure.h
+    FixWidgetStyle.h
     FunctorExecutionForwarder.h
     LambdaQt4.h
     LambdaQt4WithIntParameter.h
