@@ -8,6 +8,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
     StyledPalette.cpp
+    ValidationInputDialog.cpp
     WidgetStyle.cpp
     WindowPlacement.cpp
 )
@@ -26,6 +27,7 @@ set(ZQTUTIL_HEADERS
     ObjectsConnector.h
     OneTimeExecutor.h
     StyledPalette.h
+    ValidationInputDialog.h
     WidgetStyle.h
     WindowPlacement.h
 )
