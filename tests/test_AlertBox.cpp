@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,6 +61,11 @@ struct LevelRow
     int width;                 // GetWidth()
     const char* icon;          // null: no icon
 };
+
+void PrintTo(const LevelRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class LevelTable : public ::testing::TestWithParam<LevelRow>
 {

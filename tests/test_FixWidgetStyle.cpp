@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace FixWidgetStyle = Zelvan::Util::FixWidgetStyle;
 
 namespace {
@@ -29,6 +31,11 @@ struct RoundedEdgesRow
     QVariant value; // invalid: no property
     bool treated;
 };
+
+void PrintTo(const RoundedEdgesRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class RoundedEdges : public ::testing::TestWithParam<RoundedEdgesRow>
 {

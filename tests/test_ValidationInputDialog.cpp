@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -179,6 +181,11 @@ struct CheckRow
     const char* inputText;
 };
 
+void PrintTo(const CheckRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class CheckRun : public ::testing::TestWithParam<CheckRow>
 {
 };
@@ -282,6 +289,11 @@ struct PatternRow
     const char* text;
     QValidator::State state;
 };
+
+void PrintTo(const PatternRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class Validators : public ::testing::TestWithParam<PatternRow>
 {
