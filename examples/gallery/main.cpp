@@ -1,5 +1,9 @@
 #include "GalleryWindow.h"
+#include "pages/DialogsPage.h"
 #include "pages/MessagingPage.h"
+
+#include <Util/StyledPalette.h>
+#include <Util/WindowPlacement.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,9 +30,14 @@ int main(int argc, char** argv)
     QFile styleSheet(":/gallery.qss");
     if (styleSheet.open(QIODevice::ReadOnly))
         application.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    // The style sheet chooses the application's link colour through this widget's properties.
+    Zelvan::Util::StyledPalette palette;
+    palette.ensurePolished();
 
     GalleryWindow window;
+    Zelvan::Util::SpontaneousDialog::SetMainWindow(&window);
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
+    window.addPage(QObject::tr("Dialogs"), new DialogsPage);
     window.show();
 
     if (parser.isSet(screenshots)) {
