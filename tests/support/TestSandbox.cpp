@@ -165,6 +165,12 @@ void TestSandbox::startXServer()
     }
     setenv("DISPLAY", (":" + display).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Suites draw no OpenGL, and Mesa's GLX keeps allocations until exit.
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    // Qt's xcb platform looks for the accessibility bus on the session bus; without a
+    // private one it must find none, neither the machine's nor an autolaunched one.
+    if (!requested("session-bus"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_folder + "/no-session-bus").c_str(), 1);
     m_xServer = std::move(server);
 
     if (sizes.size() < 2)
