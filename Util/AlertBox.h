@@ -17,9 +17,9 @@ namespace Zelvan::Util {
 
 // The application's message box. A level gives it its default title, its icon (the host's
 // resources ":/MessageBox/info_icon.png", ":/MessageBox/error_icon.png",
-// ":/MessageBox/question_icon.png") and its "Level" style property; every button gets an
-// object name ("buttonOk", "buttonCancel", "buttonUnknown" for a custom button) and, each
-// time the box is shown, the "SubStyle", "styleHint" and "buttonRole" properties the
+// ":/MessageBox/question_icon.png") and its "Level" style property; every button given to
+// the constructor gets an object name ("buttonOk", "buttonCancel", ...) and every button,
+// each time the box is shown, the "SubStyle", "styleHint" and "buttonRole" properties the
 // host's style sheet matches on. Links clicked in its labels can be handed to the
 // application's links opener instead of being opened by the labels themselves.
 class ZQTUTIL_EXPORT AlertBox : public QMessageBox
@@ -37,7 +37,7 @@ public:
 
     // A plain box: level Information, but no button names, "Level" property or title.
     AlertBox();
-    // An empty `title` takes the level's default. A level outside the table gives no
+    // An empty `title` takes the level's default. A value that is not a Level gives no
     // title, no "Level" property and no icon. Buttons added later (addButton) are styled
     // when the box is shown, but get no object name.
     AlertBox(Level level, const QString& title, const QString& text, QMessageBox::StandardButtons buttons = Ok,
