@@ -1,11 +1,13 @@
 # Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
 set(ZQTUTIL_PORTABLE_SOURCES
+    AlertBox.cpp
     AsyncService.cpp
     AutoLauncher.cpp
     Conversions.cpp
     DVDUtils.cpp
     ExclusiveService.cpp
     Failure.cpp
+    FixWidgetStyle.cpp
     FontDatabase.cpp
     FunctorExecutionForwarder.cpp
     HoverGroup.cpp
@@ -16,11 +18,15 @@ set(ZQTUTIL_PORTABLE_SOURCES
     RegistryHelper.cpp
     SimpleModel.cpp
     StdStreams.cpp
+    StyledPalette.cpp
     SystemInfo.cpp
     SystemUtils.cpp
     TimeUpdater.cpp
     UndoHandlerStack.cpp
     UnitsAndMeasures.cpp
+    ValidationInputDialog.cpp
+    WidgetStyle.cpp
+    WindowPlacement.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
     Platforms/win/AutoLauncherImpl.cpp
@@ -62,12 +68,14 @@ set(ZQTUTIL_PRIVATE_HEADERS
     ThreadSanitizer.h
 )
 set(ZQTUTIL_HEADERS
+    AlertBox.h
     AsyncService.h
     AutoLauncher.h
     Conversions.h
     DVDUtils.h
     ExclusiveService.h
     Failure.h
+    FixWidgetStyle.h
     FontDatabase.h
     FunctorExecutionForwarder.h
     HoverGroup.h
@@ -80,9 +88,13 @@ set(ZQTUTIL_HEADERS
     RegistryHelper.h
     SimpleModel.h
     StdStreams.h
+    StyledPalette.h
     SystemInfo.h
     SystemUtils.h
     TimeUpdater.h
     UndoHandlerStack.h
     UnitsAndMeasures.h
+    ValidationInputDialog.h
+    WidgetStyle.h
+    WindowPlacement.h
 )

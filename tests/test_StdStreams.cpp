@@ -1,6 +1,6 @@
 #include <Util/StdStreams.h>
 
-#include "support/StdStreamsChild.h"
+#include "helpers/StdStreamsChild.h"
 
 #include <QByteArray>
 #include <QFile>

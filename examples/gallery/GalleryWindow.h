@@ -14,8 +14,9 @@ public:
 
     void addPage(const QString& title, QWidget* page);
 
-    // Shows each page in turn and writes it as "<number>-<title>.png" into `folder`;
-    // false if a picture could not be written.
+    // Shows each page in turn and writes it as "<number>-<title>.png" into `folder`, and
+    // the extra pictures of pages that offer them (ExtraScreenshots) as
+    // "<number>-<title>-<name>.png"; false if a picture could not be written.
     bool writeScreenshots(const QString& folder);
 
 private:

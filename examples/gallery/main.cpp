@@ -1,6 +1,7 @@
 #include "ConsoleInfo.h"
 #include "GalleryWindow.h"
 #include "pages/BehavioursPage.h"
+#include "pages/DialogsPage.h"
 #include "pages/JobsPage.h"
 #include "pages/LoggingPage.h"
 #include "pages/MessagingPage.h"
@@ -8,6 +9,9 @@
 #include "pages/TextAndUnitsPage.h"
 
 #include <Util/QtLogHandler.h>
+
+#include <Util/StyledPalette.h>
+#include <Util/WindowPlacement.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -59,12 +63,17 @@ int runGallery(int argc, char** argv)
     QFile styleSheet(":/gallery.qss");
     if (styleSheet.open(QIODevice::ReadOnly))
         application.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    // The style sheet chooses the application's link colour through this widget's properties.
+    Zelvan::Util::StyledPalette palette;
+    palette.ensurePolished();
 
     GalleryWindow window;
+    Zelvan::Util::SpontaneousDialog::SetMainWindow(&window);
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
     window.addPage(QObject::tr("Jobs"), new JobsPage);
     window.addPage(QObject::tr("Text and units"), new TextAndUnitsPage);
     window.addPage(QObject::tr("Logging"), new LoggingPage);
+    window.addPage(QObject::tr("Dialogs"), new DialogsPage);
     window.addPage(QObject::tr("Behaviours"), new BehavioursPage);
     window.addPage(QObject::tr("System"), new SystemPage);
     window.show();

@@ -5,9 +5,11 @@
 #include <Base/Widget/StyleHelpers.h>
 #include <Util/FunctorExecutionForwarder.h>
 #include <Util/ObjectsConnector.h>
+#include <Util/WidgetStyle.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QSlider>
 #include <QTimer>
 
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
     slider.setValue(7);
 
     Util::applyStyleHint(&label, "normal");
+    Zelvan::Util::ApplyMessageLevel(&label, Zelvan::Util::MessageLevel::Warning);
     const Zelvan::Core::Version version = Zelvan::Core::Util::VersionFromString("21.3", ".");
     const Zelvan::ioPath path("/opt/app/bin");
 
@@ -37,6 +40,8 @@ int main(int argc, char** argv)
     application.exec();
 
     const bool ok = label.text() == "7" && label.property("styleHint").toString() == "normal"
+        && Zelvan::Util::GetMessageLevel(&label) == Zelvan::Util::MessageLevel::Warning
+        && QMetaEnum::fromType<Zelvan::Util::MessageLevel>().valueToKey(3) == QByteArray("Error")
         && version.majorNumber == 21 && path.parent_path().utf8string() == "/opt/app" && forwarded;
     std::printf("consumer: %s\n", ok ? "the installed package works" : "FAILED");
     return ok ? 0 : 1;

@@ -48,6 +48,24 @@ ChildProcess::~ChildProcess()
     }
 }
 
+int ChildProcess::waitForExit(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return -1;
+    constexpr int stepMs = 10;
+    for (int waited = 0;; waited += stepMs) {
+        int status = 0;
+        const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+        if (ended == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if ((ended < 0 && errno != EINTR) || waited >= timeoutMs)
+            return -1;
+        poll(nullptr, 0, stepMs);
+    }
+}
+
 std::string ChildProcess::readLine(int timeoutMs)
 {
     for (;;) {

@@ -22,6 +22,9 @@ public:
     // The next line the child wrote to its report descriptor (without the line end), or
     // an empty text once it closed it or after `timeoutMs`.
     std::string readLine(int timeoutMs);
+    // Waits up to `timeoutMs` for the child to end; its exit status, or -1 if it did not
+    // end in time (it is then terminated on destruction) or did not exit normally.
+    int waitForExit(int timeoutMs);
 
 private:
     int m_pid = -1;

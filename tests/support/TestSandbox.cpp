@@ -133,14 +133,31 @@ void TestSandbox::startBus(const char* addressVariable)
 
 void TestSandbox::startXServer()
 {
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(reportFd), "-nolisten", "tcp", "-noreset"};
-    int screen = 0;
-    for (const std::string& size : screenSizes())
-        arguments.insert(arguments.end(), {"-screen", std::to_string(screen++), size + "x24"});
-    if (screen > 1)
-        arguments.push_back("+xinerama");
+    // Several screens are one X screen of their bounding size, divided into RandR
+    // monitors; the X server reports those through its Xinerama interface, which Qt reads
+    // once told not to use RandR itself (it would see Xvfb's single output). Xvfb's own
+    // Xinerama would put every screen at the origin.
+    std::vector<std::pair<int, int>> sizes;
+    int width = 0;
+    int height = 0;
+    for (const std::string& size : screenSizes()) {
+        int w = 0;
+        int h = 0;
+        char separator = 0;
+        std::istringstream parse(size);
+        if (!(parse >> w >> separator >> h) || separator != 'x' || w <= 0 || h <= 0) {
+            m_failure += "bad screen size " + size + "; ";
+            return;
+        }
+        sizes.emplace_back(w, h);
+        width += w;
+        height = std::max(height, h);
+    }
 
-    auto server = std::make_unique<ChildProcess>(arguments, reportFd);
+    auto server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(reportFd), "-nolisten", "tcp", "-noreset",
+            "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"},
+        reportFd);
     const std::string display = server->isRunning() ? server->readLine(startTimeoutMs) : std::string();
     if (display.empty()) {
         m_failure += "the private X server did not start; ";
@@ -148,7 +165,32 @@ void TestSandbox::startXServer()
     }
     setenv("DISPLAY", (":" + display).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Suites draw no OpenGL, and Mesa's GLX keeps allocations until exit.
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    // Qt's xcb platform looks for the accessibility bus on the session bus; without a
+    // private one it must find none, neither the machine's nor an autolaunched one.
+    if (!requested("session-bus"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_folder + "/no-session-bus").c_str(), 1);
     m_xServer = std::move(server);
+
+    if (sizes.size() < 2)
+        return;
+    setenv("QT_XCB_NO_XRANDR", "1", 1);
+    int x = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto [w, h] = sizes[i];
+        const auto millimetres = [](int pixels) { return std::to_string(pixels * 254 / 960); }; // 96 dpi
+        const std::string geometry = std::to_string(w) + "/" + millimetres(w) + "x" + std::to_string(h) + "/"
+            + millimetres(h) + "+" + std::to_string(x) + "+0";
+        // The first monitor takes over Xvfb's output "screen", so that no monitor spans the whole desktop.
+        ChildProcess xrandr(
+            {"xrandr", "--setmonitor", "screen" + std::to_string(i), geometry, i == 0 ? "screen" : "none"}, reportFd);
+        if (xrandr.waitForExit(startTimeoutMs) != 0) {
+            m_failure += "xrandr could not divide the X screen into monitors; ";
+            return;
+        }
+        x += w;
+    }
 }
 
 } // namespace ZQtUtilTest

@@ -14,9 +14,12 @@ namespace ZQtUtilTest {
 //   "session-bus", "system-bus"  a dbus-daemon of its own, its address in
 //                                DBUS_SESSION_BUS_ADDRESS or DBUS_SYSTEM_BUS_ADDRESS
 //   "x11"                        an Xvfb of its own, named by DISPLAY; QT_QPA_PLATFORM
-//                                becomes "xcb"
+//                                becomes "xcb", without OpenGL; without "session-bus",
+//                                DBUS_SESSION_BUS_ADDRESS names a socket nobody serves
 //   "screens=<W>x<H>,..."        the X server's screens (one 1280x1024 by default);
-//                                several form one desktop (Xinerama)
+//                                several form one desktop, side by side from left
+//                                to right, top-aligned (QGuiApplication::screens()
+//                                lists them in that order)
 class TestSandbox
 {
 public:

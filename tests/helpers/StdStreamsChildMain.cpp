@@ -8,8 +8,8 @@
 //   hangup    reports "ready", waits for a line on standard input, then *qoutPtr << text;
 //             reports "wrote" or "threw: <the exception's first line>"
 //
-// `text` is kStreamsChildText (support/StdStreamsChild.h).
-#include "support/StdStreamsChild.h"
+// `text` is kStreamsChildText (helpers/StdStreamsChild.h).
+#include "helpers/StdStreamsChild.h"
 
 #include <Util/StdStreams.h>
 

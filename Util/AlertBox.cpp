@@ -1,0 +1,277 @@
+#include "Util/AlertBox.h"
+
+#include "Util/WidgetStyle.h"
+
+#include <Base/App/ILinksOpener.h>
+#include <Base/Widget/LayoutController.h>
+#include <Base/Widget/StyleHelpers.h>
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include <functional>
+#include <map>
+
+namespace Zelvan::Util {
+
+namespace {
+
+const QString& standardButtonName(QMessageBox::StandardButton button)
+{
+    static const std::map<QMessageBox::StandardButton, QString> names{
+        {QMessageBox::Ok, "Ok"},
+        {QMessageBox::Save, "Save"},
+        {QMessageBox::SaveAll, "SaveAll"},
+        {QMessageBox::Open, "Open"},
+        {QMessageBox::Yes, "Yes"},
+        {QMessageBox::YesToAll, "YesToAll"},
+        {QMessageBox::No, "No"},
+        {QMessageBox::NoToAll, "NoToAll"},
+        {QMessageBox::Abort, "Abort"},
+        {QMessageBox::Retry, "Retry"},
+        {QMessageBox::Ignore, "Ignore"},
+        {QMessageBox::Close, "Close"},
+        {QMessageBox::Cancel, "Cancel"},
+        {QMessageBox::Discard, "Discard"},
+        {QMessageBox::Help, "Help"},
+        {QMessageBox::Apply, "Apply"},
+        {QMessageBox::Reset, "Reset"},
+        {QMessageBox::RestoreDefaults, "RestoreDefaults"},
+    };
+    static const QString unknown = "Unknown";
+    const auto found = names.find(button);
+    return found != names.end() ? found->second : unknown;
+}
+
+const QString& buttonRoleName(QMessageBox::ButtonRole role)
+{
+    static const std::map<QMessageBox::ButtonRole, QString> names{
+        {QMessageBox::InvalidRole, "Invalid"},
+        {QMessageBox::AcceptRole, "Accept"},
+        {QMessageBox::RejectRole, "Reject"},
+        {QMessageBox::DestructiveRole, "Destructive"},
+        {QMessageBox::ActionRole, "Action"},
+        {QMessageBox::HelpRole, "Help"},
+        {QMessageBox::YesRole, "Yes"},
+        {QMessageBox::NoRole, "No"},
+        {QMessageBox::ResetRole, "Reset"},
+        {QMessageBox::ApplyRole, "Apply"},
+    };
+    static const QString unknown = "Unknown";
+    const auto found = names.find(role);
+    return found != names.end() ? found->second : unknown;
+}
+
+} // namespace
+
+AlertBox::AlertBox() = default;
+
+AlertBox::AlertBox(Level level, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+    QWidget* parent, Qt::WindowFlags flags)
+    : QMessageBox(NoIcon, title, text, buttons, parent, flags), m_level(level)
+{
+    SetDefaultButtonNames();
+    if (title.isEmpty()) {
+        QString defaultTitle;
+        if (level == Information)
+            defaultTitle = tr("Information");
+        else if (level == Error)
+            defaultTitle = tr("Error");
+        else if (level == Question)
+            SetWidth(300);
+        setWindowTitle(defaultTitle);
+    }
+    SetDialogSubStyle(level);
+    ::Util::installLayoutController(this);
+    if (auto* buttonBox = findChild<QDialogButtonBox*>())
+        ::Util::installLayoutController(buttonBox);
+}
+
+AlertBox::~AlertBox()
+{
+    disconnect(m_layoutWatch);
+}
+
+QMessageBox::StandardButton AlertBox::Exec(Level level, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons, QWidget* parent, Qt::WindowFlags flags)
+{
+    AlertBox box(level, title, text, buttons, parent, flags);
+    return box.Exec();
+}
+
+QMessageBox::StandardButton AlertBox::Exec()
+{
+    PrepareToShow();
+    return static_cast<QMessageBox::StandardButton>(QDialog::exec());
+}
+
+void AlertBox::Show(bool modal)
+{
+    PrepareToShow();
+    setModal(modal);
+    show();
+}
+
+void AlertBox::SetLearnMoreLink(const QString& link)
+{
+    setInformativeText(link);
+}
+
+void AlertBox::SetLinksOpener(const std::shared_ptr<Zelvan::App::ILinksOpener>& opener)
+{
+    const std::function<void(const QString&)> openLink = [opener](const QString& link) { opener->OpenLink(link); };
+    for (QLabel* label : findChildren<QLabel*>()) {
+        label->setOpenExternalLinks(!opener);
+        disconnect(label, &QLabel::linkActivated, nullptr, nullptr);
+        if (opener)
+            connect(label, &QLabel::linkActivated, label, openLink, Qt::DirectConnection);
+    }
+}
+
+void AlertBox::SetWidth(int width)
+{
+    disconnect(m_layoutWatch);
+    if (width < 0) {
+        if (m_widthSpacer) {
+            m_widthSpacer->setFixedSize(0, 0);
+            m_widthSpacer->deleteLater();
+        }
+        return;
+    }
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid)
+        return;
+    if (!m_widthSpacer)
+        m_widthSpacer = ::Util::createSpacer(this, "widthSpacer");
+    m_widthSpacer->setFixedSize(width, 0);
+    grid->addWidget(m_widthSpacer, grid->rowCount() - 1, 0, 1, grid->columnCount(), Qt::Alignment());
+    // QMessageBox replaces its grid whenever its icon or texts change; the spacer goes
+    // into the new one once the replacement is complete.
+    m_layoutWatch = connect(
+        grid, &QObject::destroyed, this, [this] { SetWidth(GetWidth()); }, Qt::QueuedConnection);
+}
+
+int AlertBox::GetWidth() const
+{
+    return m_widthSpacer ? m_widthSpacer->width() : -1;
+}
+
+void AlertBox::SetSpacing(int spacing)
+{
+    const QList<QAbstractButton*> allButtons = buttons();
+    if (allButtons.isEmpty())
+        return;
+    if (QWidget* buttonBox = allButtons.first()->parentWidget()) {
+        if (QLayout* buttonLayout = buttonBox->layout())
+            buttonLayout->setSpacing(spacing);
+    }
+    m_spacing = spacing;
+}
+
+int AlertBox::GetSpacing() const
+{
+    return m_spacing;
+}
+
+void AlertBox::SetUseDefaultLevelIcon(bool use)
+{
+    m_useDefaultLevelIcon = use;
+}
+
+int AlertBox::GetUseDefaultLevelIcon() const
+{
+    return m_useDefaultLevelIcon ? 1 : 0;
+}
+
+QPixmap AlertBox::GetPixmapForLevel(Level level)
+{
+    const char* resource = nullptr;
+    switch (level) {
+    case Information:
+        resource = ":/MessageBox/info_icon.png";
+        break;
+    case Error:
+        resource = ":/MessageBox/error_icon.png";
+        break;
+    case Question:
+        resource = ":/MessageBox/question_icon.png";
+        break;
+    }
+    QPixmap pixmap;
+    if (resource)
+        pixmap.load(QString::fromLatin1(resource), "PNG");
+    return pixmap;
+}
+
+void AlertBox::SetDefaultButtonNames()
+{
+    for (QAbstractButton* button : buttons())
+        button->setObjectName(QStringLiteral("button%1").arg(standardButtonName(standardButton(button))));
+}
+
+void AlertBox::SetButtonsSubStyle()
+{
+    for (QAbstractButton* button : buttons()) {
+        const StandardButton standard = standardButton(button);
+        const ButtonRole role = buttonRole(button);
+        if (standard == Ok || role == AcceptRole) {
+            ApplyWidgetStyle(button, "Ok", "SubStyle");
+            ApplyWidgetStyle(button, "activeButton", "styleHint");
+        } else if (standard == Yes || role == YesRole) {
+            ApplyWidgetStyle(button, "Yes", "SubStyle");
+            ApplyWidgetStyle(button, "activeButton", "styleHint");
+        }
+        if (standard == Cancel || role == RejectRole) {
+            ApplyWidgetStyle(button, "Cancel", "SubStyle");
+            ApplyWidgetStyle(button, "rejectButton", "styleHint");
+        }
+        if (standard == No)
+            ApplyWidgetStyle(button, "rejectButton", "styleHint");
+        ApplyWidgetStyle(button, buttonRoleName(role), "buttonRole");
+    }
+}
+
+void AlertBox::SetDialogSubStyle(Level level)
+{
+    switch (level) {
+    case Information:
+        ApplyMessageLevel(this, MessageLevel::Information);
+        break;
+    case Error:
+        ApplyMessageLevel(this, MessageLevel::Error);
+        break;
+    case Question:
+        ApplyMessageLevel(this, MessageLevel::Question);
+        break;
+    }
+}
+
+void AlertBox::UpdateDefaultIcon()
+{
+    if (iconPixmap().isNull() && icon() == NoIcon && m_useDefaultLevelIcon)
+        setIconPixmap(GetPixmapForLevel(m_level));
+}
+
+void AlertBox::Repolish()
+{
+    QStyle* boxStyle = style();
+    boxStyle->unpolish(this);
+    boxStyle->polish(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        boxStyle->unpolish(child);
+        boxStyle->polish(child);
+    }
+}
+
+void AlertBox::PrepareToShow()
+{
+    SetButtonsSubStyle();
+    UpdateDefaultIcon();
+    Repolish();
+}
+
+} // namespace Zelvan::Util

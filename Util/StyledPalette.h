@@ -1,0 +1,34 @@
+#pragma once
+
+#include <Util/ZQtUtilExport.h>
+
+#include <QColor>
+#include <QWidget>
+
+namespace Zelvan::Util {
+
+// Two colours of the application palette as Qt properties, so that a style sheet can set
+// them ("qproperty-linksColor: #0277bd;") and scripts can read them. Holds no state:
+// every instance reads and writes the one application palette, so a change through any
+// of them reaches every widget that uses that palette.
+class ZQTUTIL_EXPORT StyledPalette : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor linksColor READ GetLinksColor WRITE SetLinksColor)
+    Q_PROPERTY(QColor paletteLight READ GetPalleteLight WRITE SetPaletteLight)
+public:
+    StyledPalette();
+    ~StyledPalette() override;
+
+public slots:
+    // QPalette::Link of the application palette, current colour group.
+    QColor GetLinksColor() const;
+    // Sets QPalette::Link in every colour group of the application palette.
+    void SetLinksColor(const QColor& color);
+    // QPalette::Light of the application palette, current colour group.
+    QColor GetPalleteLight() const;
+    // Sets QPalette::Light in every colour group, stored as its RGB equivalent.
+    void SetPaletteLight(const QColor& color);
+};
+
+} // namespace Zelvan::Util

@@ -1,0 +1,126 @@
+#include "Util/ValidationInputDialog.h"
+
+#include "Util/Failure.h"
+#include "Util/FixWidgetStyle.h"
+#include "Util/WindowPlacement.h"
+
+#include <Base/Widget/LayoutController.h>
+#include <Base/Widget/StyleHelpers.h>
+#include <Base/Widget/ZBoxLayout.h>
+#include <Base/Widget/ZFrame.h>
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExpValidator>
+
+namespace Zelvan::Util {
+
+struct ValidationInputDialog::Widgets
+{
+    explicit Widgets(QDialog* owner)
+        : dialog(owner),
+          contentFrame(new ZFrame(owner, Qt::WindowFlags())),
+          buttonBox(new QDialogButtonBox(owner)),
+          label(new QLabel(contentFrame)),
+          lineEdit(new QLineEdit(contentFrame)),
+          errorLabel(new QLabel(contentFrame))
+    {
+        contentFrame->setObjectName("contentFrame");
+        buttonBox->setObjectName("buttonBox");
+        buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        label->setObjectName("label");
+        label->setWordWrap(true);
+        label->setText(QCoreApplication::translate("ValidationInputDialog", "Input string:"));
+        lineEdit->setObjectName("lineEdit");
+        errorLabel->setObjectName("errorLabel");
+
+        auto* contentLayout = new ZVBoxLayout(contentFrame);
+        contentLayout->setContentsMargins(0, 0, 0, 0);
+        contentLayout->setSpacing(0);
+        contentLayout->addItems({
+            LayoutHelpers::BoxItem(label, 0),
+            LayoutHelpers::BoxItem(lineEdit, 0),
+            LayoutHelpers::BoxItem(errorLabel, 0),
+            LayoutHelpers::BoxItem(LayoutHelpers::SpacerPolicy::Expanding, 0),
+        });
+        auto* dialogLayout = new ZVBoxLayout(owner);
+        dialogLayout->setContentsMargins(0, 0, 0, 0);
+        dialogLayout->setSpacing(0);
+        dialogLayout->autoFill();
+    }
+
+    QDialog* dialog;
+    ZFrame* contentFrame;
+    QDialogButtonBox* buttonBox;
+    QLabel* label;
+    QLineEdit* lineEdit;
+    QLabel* errorLabel;
+};
+
+ValidationInputDialog::ValidationInputDialog(const QString& title, const QString& labelText, const QString& text,
+    const std::function<bool(const QString&, QString&)>& validator,
+    const std::function<bool(const QString&, QString&)>& warningValidator)
+    : QDialog(SpontaneousDialog::findParent(), Qt::WindowFlags())
+{
+    // Called from the line edit's signal, an empty function would end the program.
+    if (!validator || !warningValidator)
+        ZQTUTIL_THROW_INVALID_ARGUMENT("Empty validation function");
+
+    m_widgets = std::make_unique<Widgets>(this);
+    m_validator = validator;
+    m_warningValidator = warningValidator;
+    FixWidgetStyle::Apply(this);
+
+    setWindowTitle(title);
+    m_widgets->label->setText(labelText);
+    m_widgets->errorLabel->hide();
+
+    connect(m_widgets->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_widgets->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_widgets->lineEdit, &QLineEdit::textChanged, this, [this](const QString& changed) { check(changed); });
+    m_widgets->lineEdit->setText(text);
+
+    ::Util::installLayoutController(this);
+}
+
+ValidationInputDialog::~ValidationInputDialog() = default;
+
+QString ValidationInputDialog::inputText()
+{
+    const QString text = m_widgets->lineEdit->text().simplified();
+    QString message;
+    return m_validator(text, message) ? text : QString();
+}
+
+void ValidationInputDialog::check(const QString& text)
+{
+    const QString simplified = text.simplified();
+    QString message;
+    const bool accepted = m_validator(simplified, message);
+    // The warning check may add to or replace the first check's message.
+    const bool passed = accepted && m_warningValidator(simplified, message);
+
+    m_widgets->errorLabel->setText(message);
+    m_widgets->errorLabel->setVisible(!passed);
+    if (QPushButton* ok = m_widgets->buttonBox->button(QDialogButtonBox::Ok))
+        ok->setEnabled(accepted);
+    ::Util::applyStyleHint(m_widgets->lineEdit, passed ? "normal" : "error");
+}
+
+QValidator* GetEmailValidator(QObject* parent)
+{
+    static const QString pattern = QStringLiteral(
+        R"re([A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*@(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)re");
+    return new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp), parent);
+}
+
+QValidator* GetFilenameValidator(QObject* parent)
+{
+    static const QString pattern = QStringLiteral(R"re([^\s\\/|:<">\*?][^\\/|:<">\*?\t\r\n\v\f]*)re");
+    return new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp), parent);
+}
+
+} // namespace Zelvan::Util

@@ -1,0 +1,498 @@
+#include <Util/AlertBox.h>
+
+#include <Base/App/ILinksOpener.h>
+#include <Base/Widget/LayoutController.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using Zelvan::Util::AlertBox;
+
+// The suite is built with the showcase's icons (messagebox.qrc) as its resources; the
+// resource macros declare functions, so they stay outside any namespace.
+static void unloadIcons()
+{
+    Q_CLEANUP_RESOURCE(messagebox);
+}
+
+static void loadIcons()
+{
+    Q_INIT_RESOURCE(messagebox);
+}
+
+namespace {
+
+QImage resourceImage(const char* resource)
+{
+    return QPixmap(QString::fromLatin1(resource)).toImage();
+}
+
+QString property(const QObject* object, const char* name)
+{
+    return object->property(name).toString();
+}
+
+bool hasLayoutController(const QWidget* widget)
+{
+    return widget->findChild<LayoutController*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+struct LevelRow
+{
+    const char* name;
+    int level;
+    const char* title;         // the window title when none is given
+    const char* levelProperty; // null: no "Level" property
+    int width;                 // GetWidth()
+    const char* icon;          // null: no icon
+};
+
+void PrintTo(const LevelRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class LevelTable : public ::testing::TestWithParam<LevelRow>
+{
+};
+
+} // namespace
+
+TEST_P(LevelTable, AnEmptyTitleTakesTheLevelsDefaults)
+{
+    const LevelRow& row = GetParam();
+    AlertBox box(AlertBox::Level(row.level), QString(), "Text", QMessageBox::Ok);
+    EXPECT_EQ(box.windowTitle(), row.title);
+    EXPECT_EQ(box.GetWidth(), row.width);
+    if (row.levelProperty)
+        EXPECT_EQ(property(&box, "Level"), row.levelProperty);
+    else
+        EXPECT_FALSE(box.property("Level").isValid());
+    EXPECT_TRUE(box.iconPixmap().isNull()) << "the icon comes with the first preparation";
+
+    box.Show(false);
+    if (row.icon) {
+        ASSERT_FALSE(box.iconPixmap().isNull());
+        EXPECT_EQ(box.iconPixmap().toImage(), resourceImage(row.icon));
+    } else {
+        EXPECT_TRUE(box.iconPixmap().isNull());
+    }
+    EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+}
+
+INSTANTIATE_TEST_SUITE_P(AlertBox, LevelTable,
+    ::testing::Values(LevelRow{"Information", 0, "Information", "Information", -1, ":/MessageBox/info_icon.png"},
+        LevelRow{"Error", 1, "Error", "Error", -1, ":/MessageBox/error_icon.png"},
+        LevelRow{"Question", 2, "", "Question", 300, ":/MessageBox/question_icon.png"},
+        LevelRow{"OutsideTheTable", 3, "", nullptr, -1, nullptr}),
+    [](const ::testing::TestParamInfo<LevelRow>& info) { return std::string(info.param.name); });
+
+TEST(AlertBox, AGivenTitleIsKept)
+{
+    for (const AlertBox::Level level : {AlertBox::Information, AlertBox::Error, AlertBox::Question}) {
+        SCOPED_TRACE(level);
+        AlertBox box(level, "Saving", "Text", QMessageBox::Ok);
+        EXPECT_EQ(box.windowTitle(), "Saving");
+        EXPECT_EQ(box.GetWidth(), -1) << "only a titleless question has a minimum width";
+    }
+}
+
+TEST(AlertBox, IsAMetaObjectClassWithItsProperties)
+{
+    AlertBox box(AlertBox::Question, QString(), "Text", QMessageBox::Ok);
+    EXPECT_STREQ(box.metaObject()->className(), "Zelvan::Util::AlertBox");
+    EXPECT_EQ(box.property("minimumDialogWidth").toInt(), 300);
+    EXPECT_TRUE(box.setProperty("minimumDialogWidth", 420));
+    EXPECT_EQ(box.GetWidth(), 420);
+    EXPECT_TRUE(box.setProperty("spacing", 11));
+    EXPECT_EQ(box.GetSpacing(), 11);
+    EXPECT_EQ(box.property("useDefaultLevelIcon").toBool(), true);
+    EXPECT_TRUE(box.setProperty("useDefaultLevelIcon", false));
+    EXPECT_EQ(box.GetUseDefaultLevelIcon(), 0);
+}
+
+TEST(AlertBox, TheDefaultBoxIsPlainUntilPrepared)
+{
+    AlertBox box;
+    EXPECT_EQ(box.parentWidget(), nullptr);
+    EXPECT_EQ(box.windowTitle(), "");
+    EXPECT_FALSE(box.property("Level").isValid());
+    EXPECT_EQ(box.GetWidth(), -1);
+    EXPECT_FALSE(hasLayoutController(&box));
+
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::No);
+    box.Show(false);
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    QAbstractButton* no = box.button(QMessageBox::No);
+    EXPECT_EQ(ok->objectName(), "") << "names are given at construction only";
+    EXPECT_EQ(property(ok, "SubStyle"), "Ok");
+    EXPECT_EQ(property(ok, "buttonRole"), "Accept");
+    EXPECT_EQ(property(no, "styleHint"), "rejectButton");
+    EXPECT_EQ(box.iconPixmap().toImage(), resourceImage(":/MessageBox/info_icon.png")) << "level Information";
+}
+
+TEST(AlertBox, TheBoxAndItsButtonBoxGetLayoutControllers)
+{
+    AlertBox box(AlertBox::Error, QString(), "Text", QMessageBox::Ok);
+    EXPECT_TRUE(hasLayoutController(&box));
+    auto* buttonBox = box.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttonBox, nullptr);
+    EXPECT_TRUE(hasLayoutController(buttonBox));
+}
+
+namespace {
+
+struct ButtonRow
+{
+    QMessageBox::StandardButton button;
+    const char* objectName;
+    const char* subStyle;
+    const char* styleHint;
+    const char* role;
+};
+
+} // namespace
+
+TEST(AlertBox, StandardButtonsGetTheirNamesAndStyleProperties)
+{
+    const ButtonRow rows[] = {
+        {QMessageBox::Ok, "buttonOk", "Ok", "activeButton", "Accept"},
+        {QMessageBox::Save, "buttonSave", "Ok", "activeButton", "Accept"},
+        {QMessageBox::SaveAll, "buttonSaveAll", "Ok", "activeButton", "Accept"},
+        {QMessageBox::Open, "buttonOpen", "Ok", "activeButton", "Accept"},
+        {QMessageBox::Yes, "buttonYes", "Yes", "activeButton", "Yes"},
+        {QMessageBox::YesToAll, "buttonYesToAll", "Yes", "activeButton", "Yes"},
+        {QMessageBox::No, "buttonNo", "", "rejectButton", "No"},
+        {QMessageBox::NoToAll, "buttonNoToAll", "", "", "No"},
+        {QMessageBox::Abort, "buttonAbort", "Cancel", "rejectButton", "Reject"},
+        {QMessageBox::Retry, "buttonRetry", "Ok", "activeButton", "Accept"},
+        {QMessageBox::Ignore, "buttonIgnore", "Ok", "activeButton", "Accept"},
+        {QMessageBox::Close, "buttonClose", "Cancel", "rejectButton", "Reject"},
+        {QMessageBox::Cancel, "buttonCancel", "Cancel", "rejectButton", "Reject"},
+        {QMessageBox::Discard, "buttonDiscard", "", "", "Destructive"},
+        {QMessageBox::Help, "buttonHelp", "", "", "Help"},
+        {QMessageBox::Apply, "buttonApply", "", "", "Apply"},
+        {QMessageBox::Reset, "buttonReset", "", "", "Reset"},
+        {QMessageBox::RestoreDefaults, "buttonRestoreDefaults", "", "", "Reset"},
+    };
+    QMessageBox::StandardButtons all;
+    for (const ButtonRow& row : rows)
+        all |= row.button;
+    AlertBox box(AlertBox::Information, "Title", "Text", all);
+
+    for (const ButtonRow& row : rows) {
+        SCOPED_TRACE(row.objectName);
+        QAbstractButton* button = box.button(row.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->objectName(), row.objectName);
+        EXPECT_FALSE(button->property("buttonRole").isValid()) << "styled when shown, not before";
+    }
+    box.Show(false);
+    for (const ButtonRow& row : rows) {
+        SCOPED_TRACE(row.objectName);
+        QAbstractButton* button = box.button(row.button);
+        EXPECT_EQ(property(button, "SubStyle"), row.subStyle);
+        EXPECT_EQ(property(button, "styleHint"), row.styleHint);
+        EXPECT_EQ(property(button, "buttonRole"), row.role);
+    }
+}
+
+TEST(AlertBox, CustomButtonsAreStyledByTheirRole)
+{
+    struct Row
+    {
+        QMessageBox::ButtonRole role;
+        const char* subStyle;
+        const char* styleHint;
+        const char* roleName;
+    };
+    const Row rows[] = {
+        {QMessageBox::AcceptRole, "Ok", "activeButton", "Accept"},
+        {QMessageBox::YesRole, "Yes", "activeButton", "Yes"},
+        {QMessageBox::RejectRole, "Cancel", "rejectButton", "Reject"},
+        {QMessageBox::NoRole, "", "", "No"},
+        {QMessageBox::DestructiveRole, "", "", "Destructive"},
+        {QMessageBox::ActionRole, "", "", "Action"},
+        {QMessageBox::HelpRole, "", "", "Help"},
+        {QMessageBox::ResetRole, "", "", "Reset"},
+        {QMessageBox::ApplyRole, "", "", "Apply"},
+    };
+    AlertBox box(AlertBox::Question, "Title", "Text", QMessageBox::NoButton);
+    std::vector<QPushButton*> buttons;
+    for (const Row& row : rows)
+        buttons.push_back(box.addButton(QString("Role %1").arg(row.role), row.role));
+    box.Show(false);
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].roleName);
+        EXPECT_EQ(buttons[i]->objectName(), "");
+        EXPECT_EQ(property(buttons[i], "SubStyle"), rows[i].subStyle);
+        EXPECT_EQ(property(buttons[i], "styleHint"), rows[i].styleHint);
+        EXPECT_EQ(property(buttons[i], "buttonRole"), rows[i].roleName);
+    }
+}
+
+TEST(AlertBox, TheStyleSheetSeesThePropertiesOnceShown)
+{
+    AlertBox box(AlertBox::Error, QString(), "Text", QMessageBox::Ok | QMessageBox::Cancel);
+    box.setStyleSheet(R"(QPushButton[SubStyle="Ok"] { qproperty-toolTip: "ok rule"; }
+                         Zelvan--Util--AlertBox[Level="Error"] QPushButton[buttonRole="Reject"] {
+                             qproperty-toolTip: "reject rule"; })");
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    QAbstractButton* cancel = box.button(QMessageBox::Cancel);
+    box.Show(false);
+    EXPECT_EQ(ok->toolTip(), "ok rule");
+    EXPECT_EQ(cancel->toolTip(), "reject rule");
+}
+
+TEST(AlertBox, IconsTheCallerChoseAreKept)
+{
+    QPixmap own(10, 10);
+    own.fill(Qt::magenta);
+    struct Row
+    {
+        const char* name;
+        std::function<void(AlertBox&)> configure;
+        QMessageBox::Icon icon;
+        QImage pixmap; // null: none
+    };
+    const Row rows[] = {
+        {"a standard icon", [](AlertBox& box) { box.setIcon(QMessageBox::Warning); }, QMessageBox::Warning,
+            QMessageBox::standardIcon(QMessageBox::Warning).toImage()},
+        {"a pixmap", [&own](AlertBox& box) { box.setIconPixmap(own); }, QMessageBox::NoIcon, own.toImage()},
+        {"no level icon", [](AlertBox& box) { box.SetUseDefaultLevelIcon(false); }, QMessageBox::NoIcon, QImage()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AlertBox box(AlertBox::Error, QString(), "Text", QMessageBox::Ok);
+        row.configure(box);
+        box.Show(false);
+        EXPECT_EQ(box.icon(), row.icon);
+        EXPECT_EQ(box.iconPixmap().toImage(), row.pixmap);
+    }
+}
+
+TEST(AlertBox, AMissingIconResourceLeavesTheBoxWithoutAnIcon)
+{
+    unloadIcons();
+    AlertBox box(AlertBox::Information, QString(), "Text", QMessageBox::Ok);
+    box.Show(false);
+    const bool noIcon = box.iconPixmap().isNull();
+    loadIcons();
+    EXPECT_TRUE(noIcon);
+    EXPECT_FALSE(resourceImage(":/MessageBox/info_icon.png").isNull()) << "the resources are back";
+}
+
+namespace {
+
+// Where the spacer sits in the box's grid; false if it is not in it.
+bool spacerSpansTheLastRow(AlertBox& box, QWidget* spacer)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int index = grid ? grid->indexOf(spacer) : -1;
+    if (index < 0)
+        return false;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    return row == grid->rowCount() - 1 && column == 0 && rowSpan == 1 && columnSpan == grid->columnCount();
+}
+
+} // namespace
+
+TEST(AlertBox, TheWidthSpacerIsRemovedOnTheNextPassAndMadeAgainLater)
+{
+    AlertBox box(AlertBox::Information, "Title", "Text", QMessageBox::Ok);
+    EXPECT_EQ(box.GetWidth(), -1);
+    EXPECT_EQ(box.findChild<QFrame*>("widthSpacer"), nullptr);
+
+    box.SetWidth(400);
+    const QPointer<QFrame> first = box.findChild<QFrame*>("widthSpacer");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(box.GetWidth(), 400);
+    EXPECT_EQ(first->size(), QSize(400, 0));
+    EXPECT_TRUE(spacerSpansTheLastRow(box, first));
+
+    box.SetWidth(-1);
+    EXPECT_EQ(box.GetWidth(), 0) << "until the event loop deletes it";
+    EXPECT_NE(first, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
+    EXPECT_EQ(box.GetWidth(), -1);
+
+    box.SetWidth(250);
+    const QPointer<QFrame> second = box.findChild<QFrame*>("widthSpacer");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(box.GetWidth(), 250);
+    EXPECT_TRUE(spacerSpansTheLastRow(box, second));
+}
+
+TEST(AlertBox, TheWidthSurvivesTheBoxRebuildingItsLayout)
+{
+    AlertBox box(AlertBox::Information, "Title", "Short", QMessageBox::Ok);
+    box.SetWidth(520);
+    const QPointer<QFrame> spacer = box.findChild<QFrame*>("widthSpacer");
+    const QPointer<QLayout> oldGrid = box.layout();
+
+    box.setInformativeText("More text"); // QMessageBox makes a new grid for it
+    ASSERT_TRUE(oldGrid.isNull());
+    EXPECT_FALSE(spacerSpansTheLastRow(box, spacer)) << "put back on the next pass, not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spacerSpansTheLastRow(box, spacer); }));
+    EXPECT_EQ(box.findChildren<QFrame*>("widthSpacer").size(), 1);
+    EXPECT_EQ(box.GetWidth(), 520);
+
+    box.Show(false); // the level icon: another new grid
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spacerSpansTheLastRow(box, spacer) && box.width() >= 520; }));
+}
+
+TEST(AlertBox, TheWidthNeedsAGridLayout)
+{
+    AlertBox box(AlertBox::Information, "Title", "Text", QMessageBox::Ok);
+    delete box.layout();
+    new QVBoxLayout(&box);
+    box.SetWidth(200);
+    EXPECT_EQ(box.GetWidth(), -1);
+    EXPECT_EQ(box.findChild<QFrame*>("widthSpacer"), nullptr);
+}
+
+TEST(AlertBox, SpacingGoesToTheButtonsLayout)
+{
+    AlertBox box(AlertBox::Information, "Title", "Text", QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.GetSpacing(), 0);
+    box.SetSpacing(17);
+    EXPECT_EQ(box.GetSpacing(), 17);
+    QLayout* buttons = box.buttons().first()->parentWidget()->layout();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->spacing(), 17);
+
+    AlertBox empty;
+    ASSERT_TRUE(empty.buttons().isEmpty());
+    empty.SetSpacing(5);
+    EXPECT_EQ(empty.GetSpacing(), 0) << "without buttons nothing changes";
+}
+
+namespace {
+
+class RecordingOpener : public Zelvan::App::ILinksOpener
+{
+public:
+    void OpenLink(const QString& link) override { links.push_back(link); }
+    std::vector<QString> links;
+};
+
+QLabel* informativeLabel(AlertBox& box)
+{
+    return box.findChild<QLabel*>("qt_msgbox_informativelabel");
+}
+
+} // namespace
+
+TEST(AlertBox, LinksGoToTheOpenerWhileItIsSet)
+{
+    AlertBox box(AlertBox::Information, "Title", R"(<a href="https://example.org/text">text</a>)", QMessageBox::Ok);
+    box.SetLearnMoreLink(R"(<a href="https://example.org/more">Learn more</a>)");
+    QLabel* learnMore = informativeLabel(box);
+    ASSERT_NE(learnMore, nullptr);
+    EXPECT_EQ(learnMore->text(), R"(<a href="https://example.org/more">Learn more</a>)");
+    int earlierReceiver = 0;
+    QObject::connect(learnMore, &QLabel::linkActivated, [&] { ++earlierReceiver; });
+
+    auto opener = std::make_shared<RecordingOpener>();
+    RecordingOpener* seen = opener.get();
+    box.SetLinksOpener(opener);
+    const std::weak_ptr<RecordingOpener> alive = opener;
+    opener.reset();
+    ASSERT_FALSE(alive.expired()) << "the labels keep the opener";
+
+    const QList<QLabel*> labels = box.findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        EXPECT_FALSE(label->openExternalLinks());
+    emit learnMore->linkActivated("https://example.org/more");
+    emit box.findChild<QLabel*>("qt_msgbox_label")->linkActivated("https://example.org/text");
+    EXPECT_EQ(seen->links, (std::vector<QString>{"https://example.org/more", "https://example.org/text"}));
+    EXPECT_EQ(earlierReceiver, 0) << "every earlier connection is gone";
+
+    box.SetLinksOpener(nullptr);
+    EXPECT_TRUE(alive.expired()) << "no label holds it any more";
+    for (QLabel* label : labels)
+        EXPECT_TRUE(label->openExternalLinks());
+}
+
+TEST(AlertBox, OnlyLabelsThatExistReachTheOpener)
+{
+    AlertBox box(AlertBox::Information, "Title", "Text", QMessageBox::Ok);
+    auto opener = std::make_shared<RecordingOpener>();
+    box.SetLinksOpener(opener);
+    box.SetLearnMoreLink(R"(<a href="https://example.org/more">Learn more</a>)");
+    emit informativeLabel(box)->linkActivated("https://example.org/more");
+    EXPECT_TRUE(opener->links.empty());
+}
+
+namespace {
+
+// Runs `run` while, once the box it opens is modal, `act` looks at it and closes it.
+template <typename Run>
+auto whileModal(Run run, const std::function<void(AlertBox&)>& act)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<AlertBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            act(*box);
+        }
+    });
+    poll.start(5);
+    return run();
+}
+
+} // namespace
+
+TEST(AlertBox, TheStaticExecReturnsTheButtonThatClosedThePreparedBox)
+{
+    QString roleSeen;
+    QPointer<AlertBox> opened;
+    const QMessageBox::StandardButton result = whileModal(
+        [] { return AlertBox::Exec(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::No); },
+        [&](AlertBox& box) {
+            opened = &box;
+            roleSeen = property(box.findChild<QAbstractButton*>("buttonNo"), "buttonRole");
+            box.findChild<QAbstractButton*>("buttonNo")->click();
+        });
+    EXPECT_EQ(result, QMessageBox::No);
+    EXPECT_EQ(roleSeen, "No");
+    EXPECT_TRUE(opened.isNull()) << "the box is gone when Exec returns";
+}
+
+TEST(AlertBox, ExecAndShowPrepareTheBox)
+{
+    AlertBox box(AlertBox::Error, QString(), "Failed", QMessageBox::Retry | QMessageBox::Cancel);
+    const QMessageBox::StandardButton result =
+        whileModal([&] { return box.Exec(); }, [](AlertBox& shown) { shown.button(QMessageBox::Retry)->click(); });
+    EXPECT_EQ(result, QMessageBox::Retry);
+    EXPECT_EQ(property(box.button(QMessageBox::Retry), "SubStyle"), "Ok");
+
+    AlertBox modal(AlertBox::Information, QString(), "Text", QMessageBox::Ok);
+    modal.Show(true);
+    EXPECT_TRUE(modal.isVisible());
+    EXPECT_TRUE(modal.isModal());
+    EXPECT_EQ(property(modal.button(QMessageBox::Ok), "styleHint"), "activeButton");
+    modal.hide();
+
+    AlertBox modeless(AlertBox::Information, QString(), "Text", QMessageBox::Ok);
+    modeless.Show(false);
+    EXPECT_TRUE(modeless.isVisible());
+    EXPECT_FALSE(modeless.isModal());
+}

@@ -1,0 +1,374 @@
+#include <Util/ValidationInputDialog.h>
+
+#include <Base/Widget/LayoutController.h>
+#include <Base/Widget/ZBoxLayout.h>
+#include <Base/Widget/ZFrame.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QValidator>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using Zelvan::Util::GetEmailValidator;
+using Zelvan::Util::GetFilenameValidator;
+using Zelvan::Util::ValidationInputDialog;
+
+namespace {
+
+// Two check functions whose answers a test sets, and what they were asked.
+struct Checks
+{
+    bool accept = true;
+    QString acceptMessage;
+    bool warningAccepts = true;
+    QString warningAppends;
+
+    std::vector<QString> asked;        // texts the first check saw
+    std::vector<QString> warningAsked; // texts the warning check saw
+
+    ValidationInputDialog::Check validator()
+    {
+        return [this](const QString& text, QString& message) {
+            EXPECT_TRUE(message.isEmpty()) << "each check run starts with an empty message";
+            asked.push_back(text);
+            message = acceptMessage;
+            return accept;
+        };
+    }
+    ValidationInputDialog::Check warning()
+    {
+        return [this](const QString& text, QString& message) {
+            warningAsked.push_back(text);
+            message += warningAppends;
+            return warningAccepts;
+        };
+    }
+};
+
+struct DialogParts
+{
+    explicit DialogParts(ValidationInputDialog& dialog)
+        : contentFrame(dialog.findChild<ZFrame*>("contentFrame")),
+          buttonBox(dialog.findChild<QDialogButtonBox*>("buttonBox")),
+          label(dialog.findChild<QLabel*>("label")),
+          lineEdit(dialog.findChild<QLineEdit*>("lineEdit")),
+          errorLabel(dialog.findChild<QLabel*>("errorLabel")),
+          ok(buttonBox ? buttonBox->button(QDialogButtonBox::Ok) : nullptr),
+          cancel(buttonBox ? buttonBox->button(QDialogButtonBox::Cancel) : nullptr)
+    {}
+
+    bool complete() const { return contentFrame && buttonBox && label && lineEdit && errorLabel && ok && cancel; }
+    QString hint() const { return lineEdit->property("styleHint").toString(); }
+
+    ZFrame* contentFrame;
+    QDialogButtonBox* buttonBox;
+    QLabel* label;
+    QLineEdit* lineEdit;
+    QLabel* errorLabel;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+
+bool hasLayoutController(const QWidget* widget)
+{
+    return widget->findChild<LayoutController*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+} // namespace
+
+TEST(ValidationInputDialog, BuildsItsNamedWidgetTree)
+{
+    Checks checks;
+    ValidationInputDialog dialog("Rename", "New name:", QString(), checks.validator(), checks.warning());
+    EXPECT_STREQ(dialog.metaObject()->className(), "Zelvan::Util::ValidationInputDialog");
+    EXPECT_EQ(dialog.windowTitle(), "Rename");
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    EXPECT_TRUE(hasLayoutController(&dialog));
+
+    const DialogParts parts(dialog);
+    ASSERT_TRUE(parts.complete());
+    EXPECT_EQ(parts.contentFrame->parentWidget(), &dialog);
+    EXPECT_EQ(parts.buttonBox->parentWidget(), &dialog);
+    for (QWidget* inFrame : {static_cast<QWidget*>(parts.label), static_cast<QWidget*>(parts.lineEdit),
+             static_cast<QWidget*>(parts.errorLabel)})
+        EXPECT_EQ(inFrame->parentWidget(), parts.contentFrame);
+    EXPECT_EQ(parts.label->text(), "New name:");
+    EXPECT_TRUE(parts.label->wordWrap());
+    EXPECT_TRUE(parts.errorLabel->isHidden());
+
+    EXPECT_EQ(parts.buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_TRUE(hasLayoutController(parts.buttonBox));
+    EXPECT_EQ(parts.ok->objectName(), "okButton");
+    EXPECT_EQ(parts.ok->property("styleHint").toString(), "activeButton");
+    EXPECT_EQ(parts.cancel->objectName(), "cancelButton");
+
+    auto* content = qobject_cast<ZVBoxLayout*>(parts.contentFrame->layout());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->contentsMargins(), QMargins());
+    EXPECT_EQ(content->spacing(), 0);
+    ASSERT_EQ(content->count(), 4);
+    EXPECT_EQ(content->itemAt(0)->widget(), parts.label);
+    EXPECT_EQ(content->itemAt(1)->widget(), parts.lineEdit);
+    EXPECT_EQ(content->itemAt(2)->widget(), parts.errorLabel);
+    ASSERT_NE(content->itemAt(3)->spacerItem(), nullptr);
+    EXPECT_TRUE(content->itemAt(3)->expandingDirections() & Qt::Vertical);
+
+    auto* outer = qobject_cast<ZVBoxLayout*>(dialog.layout());
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->contentsMargins(), QMargins());
+    EXPECT_EQ(outer->spacing(), 0);
+    ASSERT_EQ(outer->count(), 2);
+    EXPECT_EQ(outer->itemAt(0)->widget(), parts.contentFrame);
+    EXPECT_EQ(outer->itemAt(1)->widget(), parts.buttonBox);
+}
+
+TEST(ValidationInputDialog, AnEmptyTextIsNotCheckedUntilEdited)
+{
+    Checks checks;
+    checks.accept = false;
+    ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+    const DialogParts parts(dialog);
+    EXPECT_TRUE(checks.asked.empty());
+    EXPECT_TRUE(parts.ok->isEnabled());
+    EXPECT_TRUE(parts.errorLabel->isHidden());
+    EXPECT_FALSE(parts.lineEdit->property("styleHint").isValid());
+
+    parts.lineEdit->setText("x");
+    EXPECT_EQ(checks.asked, std::vector<QString>{"x"});
+    EXPECT_FALSE(parts.ok->isEnabled());
+}
+
+TEST(ValidationInputDialog, AnInitialTextIsCheckedAtOnce)
+{
+    Checks checks;
+    checks.accept = false;
+    checks.acceptMessage = "Too short";
+    ValidationInputDialog dialog("Title", "Label", "  ab ", checks.validator(), checks.warning());
+    const DialogParts parts(dialog);
+    EXPECT_EQ(checks.asked, std::vector<QString>{"ab"});
+    EXPECT_EQ(parts.lineEdit->text(), "  ab ") << "the line edit keeps what was given";
+    EXPECT_FALSE(parts.ok->isEnabled());
+    EXPECT_EQ(parts.errorLabel->text(), "Too short");
+    EXPECT_EQ(parts.hint(), "error");
+}
+
+namespace {
+
+struct CheckRow
+{
+    const char* name;
+    bool accept;
+    const char* acceptMessage;
+    bool warningAccepts;
+    const char* warningAppends;
+    // expected
+    bool warningAsked;
+    bool okEnabled;
+    bool errorShown;
+    const char* errorText;
+    const char* hint;
+    const char* inputText;
+};
+
+void PrintTo(const CheckRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class CheckRun : public ::testing::TestWithParam<CheckRow>
+{
+};
+
+} // namespace
+
+TEST_P(CheckRun, ReflectsTheLastChecks)
+{
+    const CheckRow& row = GetParam();
+    Checks checks;
+    ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+    const DialogParts parts(dialog);
+    checks.accept = row.accept;
+    checks.acceptMessage = row.acceptMessage;
+    checks.warningAccepts = row.warningAccepts;
+    checks.warningAppends = row.warningAppends;
+
+    parts.lineEdit->setText("  two \t  words ");
+    EXPECT_EQ(checks.asked, std::vector<QString>{"two words"});
+    EXPECT_EQ(checks.warningAsked, row.warningAsked ? std::vector<QString>{"two words"} : std::vector<QString>{});
+    EXPECT_EQ(parts.ok->isEnabled(), row.okEnabled);
+    EXPECT_EQ(!parts.errorLabel->isHidden(), row.errorShown);
+    EXPECT_EQ(parts.errorLabel->text(), row.errorText);
+    EXPECT_EQ(parts.hint(), row.hint);
+    EXPECT_EQ(dialog.inputText(), row.inputText);
+    EXPECT_EQ(checks.asked.size(), 2u) << "inputText asks the first check again";
+}
+
+INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, CheckRun,
+    ::testing::Values(
+        CheckRow{"FirstRefuses", false, "Not valid", true, " (warning)", false, false, true, "Not valid", "error", ""},
+        CheckRow{"WarningRefuses", true, "", false, "Unusual", true, true, true, "Unusual", "error", "two words"},
+        CheckRow{"WarningAddsToTheMessage", true, "Note.", false, " Unusual", true, true, true, "Note. Unusual",
+            "error", "two words"},
+        CheckRow{"BothAccept", true, "Fine", true, "", true, true, false, "Fine", "normal", "two words"}),
+    [](const ::testing::TestParamInfo<CheckRow>& info) { return std::string(info.param.name); });
+
+TEST(ValidationInputDialog, AnotherEditShowsOnlyTheLatestRun)
+{
+    Checks checks;
+    ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+    const DialogParts parts(dialog);
+    checks.accept = false;
+    checks.acceptMessage = "Bad";
+    parts.lineEdit->setText("bad");
+    ASSERT_EQ(parts.hint(), "error");
+
+    checks.accept = true;
+    checks.acceptMessage.clear();
+    parts.lineEdit->setText("good");
+    EXPECT_TRUE(parts.ok->isEnabled());
+    EXPECT_TRUE(parts.errorLabel->isHidden());
+    EXPECT_EQ(parts.errorLabel->text(), "");
+    EXPECT_EQ(parts.hint(), "normal");
+}
+
+TEST(ValidationInputDialog, OkAcceptsAndCancelRejects)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "ok" : "cancel");
+        Checks checks;
+        ValidationInputDialog dialog("Title", "Label", "text", checks.validator(), checks.warning());
+        const DialogParts parts(dialog);
+        dialog.open();
+        (ok ? parts.ok : parts.cancel)->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+TEST(ValidationInputDialog, TheActiveWindowIsItsParent)
+{
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Checks checks;
+    ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+    EXPECT_EQ(dialog.parentWidget(), &window);
+    EXPECT_TRUE(dialog.isWindow());
+}
+
+TEST(ValidationInputDialog, EmptyCheckFunctionsAreRefused)
+{
+    Checks checks;
+    EXPECT_THROW(ValidationInputDialog("Title", "Label", "text", nullptr, checks.warning()), std::invalid_argument);
+    try {
+        ValidationInputDialog("Title", "Label", "text", checks.validator(), nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Empty validation function\n", 0), 0u) << error.what();
+    }
+}
+
+namespace {
+
+struct PatternRow
+{
+    const char* name;
+    QValidator* (*make)(QObject*);
+    const char* text;
+    QValidator::State state;
+};
+
+void PrintTo(const PatternRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class Validators : public ::testing::TestWithParam<PatternRow>
+{
+};
+
+std::string rowName(const ::testing::TestParamInfo<PatternRow>& info)
+{
+    return std::string(info.param.make == &GetEmailValidator ? "Email_" : "Filename_") + info.param.name;
+}
+
+constexpr auto Acceptable = QValidator::Acceptable;
+constexpr auto Intermediate = QValidator::Intermediate; // a start that typing could complete
+constexpr auto Invalid = QValidator::Invalid;
+
+} // namespace
+
+TEST_P(Validators, JudgeTextsByTheirPatterns)
+{
+    const PatternRow& row = GetParam();
+    QObject owner;
+    QValidator* validator = row.make(&owner);
+    ASSERT_NE(validator, nullptr);
+    EXPECT_EQ(validator->parent(), &owner);
+    QString text = QString::fromUtf8(row.text);
+    int position = text.size();
+    EXPECT_EQ(validator->validate(text, position), row.state) << row.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, Validators,
+    ::testing::Values(PatternRow{"Plain", &GetEmailValidator, "john.doe@example.com", Acceptable},
+        PatternRow{"CapitalisedDomainLabels", &GetEmailValidator, "Jane@Mail.Example.ORG", Acceptable},
+        PatternRow{"HyphenInsideALabel", &GetEmailValidator, "a@sub-domain.example.com", Acceptable},
+        PatternRow{"EveryLocalSymbol", &GetEmailValidator, "a!#$%&'*+/=?^_`{|}~-b@x.io", Acceptable},
+        PatternRow{"SingleLabelDomain", &GetEmailValidator, "root@localhost", Intermediate},
+        PatternRow{"NoAt", &GetEmailValidator, "john.doe", Intermediate},
+        PatternRow{"Empty", &GetEmailValidator, "", Intermediate},
+        PatternRow{"TwoAts", &GetEmailValidator, "a@@example.com", Invalid},
+        PatternRow{"TwoAddresses", &GetEmailValidator, "a@b.com@c.com", Invalid},
+        PatternRow{"LabelStartsWithHyphen", &GetEmailValidator, "a@-example.com", Invalid},
+        PatternRow{"LabelEndsWithHyphen", &GetEmailValidator, "a@example-.com", Invalid},
+        PatternRow{"LastLabelEndsWithHyphen", &GetEmailValidator, "a@example.com-", Intermediate},
+        PatternRow{"LeadingDot", &GetEmailValidator, ".a@example.com", Invalid},
+        PatternRow{"DoubleDot", &GetEmailValidator, "a..b@example.com", Invalid},
+        PatternRow{"Space", &GetEmailValidator, "john doe@example.com", Invalid},
+        PatternRow{"NonAscii", &GetEmailValidator, "jörg@example.com", Invalid},
+        PatternRow{"InnerSpaceAndDot", &GetFilenameValidator, "annual report.txt", Acceptable},
+        PatternRow{"OneCharacter", &GetFilenameValidator, "a", Acceptable},
+        PatternRow{"LeadingDot", &GetFilenameValidator, ".hidden", Acceptable},
+        PatternRow{"TrailingSpace", &GetFilenameValidator, "name ", Acceptable},
+        PatternRow{"NonAscii", &GetFilenameValidator, "Übersicht", Acceptable},
+        PatternRow{"Empty", &GetFilenameValidator, "", Intermediate},
+        PatternRow{"LeadingSpace", &GetFilenameValidator, " name", Invalid},
+        PatternRow{"LeadingTab", &GetFilenameValidator, "\tname", Invalid},
+        PatternRow{"Backslash", &GetFilenameValidator, "a\\b", Invalid},
+        PatternRow{"Slash", &GetFilenameValidator, "a/b", Invalid},
+        PatternRow{"Bar", &GetFilenameValidator, "a|b", Invalid},
+        PatternRow{"Colon", &GetFilenameValidator, "a:b", Invalid},
+        PatternRow{"Less", &GetFilenameValidator, "a<b", Invalid},
+        PatternRow{"Quote", &GetFilenameValidator, "a\"b", Invalid},
+        PatternRow{"Greater", &GetFilenameValidator, "a>b", Invalid},
+        PatternRow{"Asterisk", &GetFilenameValidator, "a*b", Invalid},
+        PatternRow{"QuestionMark", &GetFilenameValidator, "a?b", Invalid},
+        PatternRow{"LeadingAsterisk", &GetFilenameValidator, "*b", Invalid},
+        PatternRow{"Tab", &GetFilenameValidator, "a\tb", Invalid},
+        PatternRow{"CarriageReturn", &GetFilenameValidator, "a\rb", Invalid},
+        PatternRow{"LineFeed", &GetFilenameValidator, "a\nb", Invalid},
+        PatternRow{"VerticalTab", &GetFilenameValidator, "a\vb", Invalid},
+        PatternRow{"FormFeed", &GetFilenameValidator, "a\fb", Invalid}),
+    rowName);
+
+TEST(ValidationInputDialog, AValidatorWithoutParentIsTheCallers)
+{
+    for (QValidator* (*make)(QObject*) : {&GetEmailValidator, &GetFilenameValidator}) {
+        const std::unique_ptr<QValidator> validator(make(nullptr));
+        ASSERT_NE(validator, nullptr);
+        EXPECT_EQ(validator->parent(), nullptr);
+    }
+}
