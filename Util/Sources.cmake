@@ -2,20 +2,28 @@
 set(ZQTUTIL_PORTABLE_SOURCES
     Conversions.cpp
     Failure.cpp
+    FileUtils.cpp
     FunctorExecutionForwarder.cpp
     ObjectsConnector.cpp
     OneTimeExecutor.cpp
+    TemporaryDir.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/FileUtils.cpp
+    Platforms/win/TemporaryDir.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/FileUtils.cpp
+    Platforms/linux/TemporaryDir.cpp
 )
 set(ZQTUTIL_HEADERS
     Conversions.h
     Failure.h
+    FileUtils.h
     FunctorExecutionForwarder.h
     LambdaQt4.h
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    TemporaryDir.h
 )

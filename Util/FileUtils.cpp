@@ -1,0 +1,284 @@
+#include "Util/FileUtils.h"
+
+#include "Util/Platforms/FileUtilsBackend.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileInfoList>
+#include <QTemporaryFile>
+
+#include <boost/filesystem/directory.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <glog/logging.h>
+
+#include <iterator>
+#include <string>
+#include <type_traits>
+
+namespace fs = boost::filesystem;
+
+namespace Zelvan::Util {
+
+namespace {
+
+// The refusals' texts for the user, by PathValidationState.
+const char* const s_validationMessages[] = {
+    nullptr,
+    QT_TRANSLATE_NOOP("QObject", "Destination folder path cannot be empty"),
+    QT_TRANSLATE_NOOP("QObject", "Destination folder path must be absolute"),
+    QT_TRANSLATE_NOOP("QObject", "Can't access the specified destination folder"),
+    QT_TRANSLATE_NOOP("QObject", "Last letter in folder name mustn't be space"),
+    QT_TRANSLATE_NOOP("QObject", "The specified destination is not available"),
+};
+
+// The folders of `path` that do not exist yet, deepest first: those that QDir::mkpath is
+// about to create (it walks up the text the same way, "a/.." included).
+QStringList MissingFolders(const QString& path)
+{
+    QStringList missing;
+    QString folder = QDir::fromNativeSeparators(path);
+    while (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+        missing.append(folder);
+        const int separator = folder.lastIndexOf('/');
+        if (separator <= 0)
+            break;
+        folder.truncate(separator);
+    }
+    return missing;
+}
+
+// The path as the system takes it: UTF-16 on Windows, the bytes as they are elsewhere
+// (where names need not be valid UTF-8).
+fs::path NativePath(const ioPath& path)
+{
+    if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
+        return fs::path(path.wstring());
+    else
+        return fs::path(path.utf8string());
+}
+
+std::string Utf8(const fs::path& path)
+{
+    if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
+        return ioPath(path.wstring()).utf8string();
+    else
+        return path.string();
+}
+
+void LogSizeFailure(const fs::path& path)
+{
+    LOG(ERROR) << "Erorr get size for: " << Utf8(path);
+}
+
+long long PathSize(const fs::path& path);
+
+// Throws filesystem_error when the listing itself fails: the folder then counts nothing.
+long long FolderSize(const fs::path& folder)
+{
+    long long size = 0;
+    for (fs::directory_iterator entry(folder), end; entry != end; ++entry) {
+        // The listing already tells the kind of most entries: a file (or a link, whose
+        // size is that of its target) then costs one status call, as in du.
+        boost::system::error_code error;
+        const fs::file_type type = entry->symlink_status(error).type();
+        if (type == fs::regular_file || type == fs::symlink_file) {
+            const boost::uintmax_t fileSize = fs::file_size(entry->path(), error);
+            if (error)
+                LogSizeFailure(entry->path());
+            else
+                size += static_cast<long long>(fileSize);
+        } else {
+            size += PathSize(entry->path());
+        }
+    }
+    return size;
+}
+
+long long PathSize(const fs::path& path)
+{
+    boost::system::error_code error;
+    if (fs::exists(path, error)) {
+        try {
+            if (fs::is_regular_file(fs::status(path)) || fs::is_symlink(fs::symlink_status(path)))
+                return static_cast<long long>(fs::file_size(path));
+            if (fs::is_directory(fs::status(path)))
+                return FolderSize(path);
+        } catch (const fs::filesystem_error&) {}
+    }
+    LogSizeFailure(path);
+    return 0;
+}
+
+} // namespace
+
+Zelvan::PathValidationState IsThisPathValid(const QString& path)
+{
+    if (path.isEmpty())
+        return PathValidationState::Empty;
+    if (QDir(path).isRelative())
+        return PathValidationState::NotAbsolute;
+    if (QDir().exists(path)) {
+        const bool writable = QFileInfo(path).permissions().testFlag(QFile::WriteUser) && CanCreateFileIn(path);
+        return writable ? PathValidationState::Valid : PathValidationState::NotAccessible;
+    }
+    if (path.contains(QLatin1String(" /")) || path.contains(QLatin1String(" \\")) || path.endsWith(' '))
+        return PathValidationState::SpaceAtNameEnd;
+
+    // Empty folders that were there before the probe are not the probe's to remove.
+    const QStringList created = MissingFolders(path);
+    const bool available = QDir().mkpath(path);
+    for (const QString& folder : created)
+        QDir().rmdir(folder);
+    return available ? PathValidationState::Valid : PathValidationState::NotAvailable;
+}
+
+bool IsThisPathValid(const QString& path, QString* message)
+{
+    const int state = static_cast<int>(IsThisPathValid(path));
+    if (state == static_cast<int>(PathValidationState::Valid))
+        return true;
+    if (message && state > 0 && state < int(std::size(s_validationMessages)))
+        *message = QObject::tr(s_validationMessages[state]).trimmed();
+    return false;
+}
+
+long long GetPathSize(const Zelvan::ioPath& path)
+{
+    if (!Core::FileExists(path)) {
+        LOG(ERROR) << "Erorr get size for: " << path.utf8string();
+        return 0;
+    }
+    return PathSize(NativePath(path));
+}
+
+void RemoveDir(const QString& path, int days, bool removeSelf)
+{
+    const QDateTime threshold = QDateTime::currentDateTime().addDays(-qint64(days));
+    const QDir folder(path);
+    if (!folder.exists())
+        return;
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        if (threshold < entry.lastModified())
+            continue;
+        const QString entryPath = entry.absoluteFilePath();
+        // QFileInfo::isDir() follows links; a link is removed, never entered. A link to a
+        // folder on Windows (or a junction) goes with rmdir, which removes only the link.
+        if (entry.isSymLink() || entry.isJunction()) {
+            if (!QFile::remove(entryPath) && entry.isDir())
+                QDir().rmdir(entryPath);
+        } else if (entry.isDir()) {
+            RemoveDir(entryPath, days, true);
+        } else {
+            QFile::remove(entryPath);
+        }
+    }
+    if (removeSelf)
+        QDir().rmdir(path);
+}
+
+bool RemoveFile(Zelvan::ioPath path)
+{
+    try {
+        return path.remove();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TryCreateTmpFile(const QString& folder)
+{
+    QTemporaryFile file(QDir(folder).absolutePath() + QDir::separator());
+    return file.open();
+}
+
+QString GetStandardPath(QStandardPaths::StandardLocation location)
+{
+    const QStringList candidates = QStandardPaths::standardLocations(location)
+        + QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    QString chosen = QDir::homePath();
+    for (const QString& candidate : candidates) {
+        if (!candidate.isEmpty()) {
+            chosen = candidate;
+            break;
+        }
+    }
+    const QFileInfo info(chosen);
+    if (info.isSymLink())
+        chosen = info.symLinkTarget();
+    return QDir::toNativeSeparators(chosen);
+}
+
+QString GetZelvanLibraryPath(QString name)
+{
+    return GetStandardPath(QStandardPaths::MoviesLocation) + QDir::separator() + name;
+}
+
+bool ExploreFile(const Zelvan::ioPath& folder, const std::vector<Zelvan::ioPath>& items)
+{
+    ioPath preferredFolder(folder);
+    preferredFolder.make_preferred();
+    if (!items.empty()) {
+        auto outcome = Platform::RevealOutcome::Unavailable;
+        try {
+            std::vector<ioPath> preferredItems(items);
+            for (ioPath& item : preferredItems)
+                item.make_preferred();
+            outcome = Platform::ShowItems(preferredFolder, preferredItems);
+        } catch (...) {
+            // Out of memory while collecting the items, say: the folder alone is still shown.
+        }
+        if (outcome != Platform::RevealOutcome::Unavailable)
+            return outcome == Platform::RevealOutcome::Shown;
+    }
+    return Platform::ShowFolder(preferredFolder);
+}
+
+bool ExploreFile(const Zelvan::ioPath& file)
+{
+    return ExploreFile(file.parent_path(), {file});
+}
+
+bool ExploreSingleFile(const QString& file)
+{
+    return ExploreFile(ioPath(file.toUtf8().constData()));
+}
+
+bool CanCreateFileIn(const QString& folder)
+{
+    return Platform::HasAccess(folder, Platform::FolderAccess::CreateFiles) && TryCreateTmpFile(folder);
+}
+
+bool CanReadFileIn(const QString& folder)
+{
+    return Platform::HasAccess(folder, Platform::FolderAccess::ReadFiles);
+}
+
+long long GetAvailableDiskSpace(const Zelvan::ioPath& path)
+{
+    // A file is measured through its folder; a file without an existing folder through an
+    // empty path, which the system answers as it sees fit.
+    ioPath folder;
+    if (path.is_directory()) {
+        folder = path;
+    } else {
+        ioPath parent = path.parent_path();
+        parent.make_preferred();
+        if (parent.is_directory())
+            folder = parent;
+    }
+    Platform::SystemFailure failure;
+    const long long available = Platform::AvailableDiskSpace(folder, &failure);
+    if (available >= 0)
+        return available;
+    google::LogMessage(failure.file, failure.line, google::GLOG_ERROR).stream()
+        << "Error GetAvailableDiskSpace for mountpoint: '" << path.utf8string() << "' 0x" << std::hex << failure.code;
+    return -1;
+}
+
+} // namespace Zelvan::Util

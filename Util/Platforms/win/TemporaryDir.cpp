@@ -1,0 +1,19 @@
+// The temporary folder belongs to the user alone here: folders are made as Qt makes them,
+// and every one is trusted.
+#include "Util/Platforms/TemporaryDirBackend.h"
+
+#include <QDir>
+
+namespace Zelvan::Util::Platform {
+
+void CreateFolderPath(const QString& folder)
+{
+    QDir(folder).mkpath(QStringLiteral("."));
+}
+
+FolderTrust CheckFolderTrust(const QString&)
+{
+    return FolderTrust::Trusted;
+}
+
+} // namespace Zelvan::Util::Platform
