@@ -63,9 +63,14 @@ const BaseFolder& ChosenBaseFolder(const QString& name, const QString& version)
     return s_base;
 }
 
-QString Refusal(const BaseFolder& base)
+// Makes each missing level of the base folder and checks it before going into it, so that
+// nothing is made, emptied or used behind a level that is not ours. Returns why the base
+// folder cannot be used, or an empty text.
+QString MakeLevels(const BaseFolder& base)
 {
+    QDir().mkpath(QDir::tempPath());
     for (const QString& level : base.levels) {
+        Platform::CreateFolder(level);
         switch (Platform::CheckFolderTrust(level)) {
         case Platform::FolderTrust::Trusted:
             break;
@@ -109,9 +114,7 @@ QString PrepareOnce(const BaseFolder& base)
     s_prepared = true;
 
     const bool existed = QDir(base.path).exists();
-    if (!existed)
-        Platform::CreateFolderPath(base.path);
-    s_refusal = Refusal(base);
+    s_refusal = MakeLevels(base);
     if (existed && s_refusal.isEmpty())
         Empty(base.path);
     return s_refusal;

@@ -214,6 +214,8 @@ struct ValidationCase
     const char* name;
     std::string path; // "{root}" holds the folders "existing" and "space " and the file "file.txt"
     PathValidationState state;
+
+    friend void PrintTo(const ValidationCase& row, std::ostream* os) { *os << row.name; }
 };
 
 std::string LongPath(int components)
@@ -356,6 +358,8 @@ struct ReadOnlyCase
 {
     const char* name;
     bool bind; // a read-only bind of a writable folder, or a read-only tmpfs
+
+    friend void PrintTo(const ReadOnlyCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ReadOnlyVolume : public FileUtilsTest, public ::testing::WithParamInterface<ReadOnlyCase>
@@ -618,6 +622,8 @@ struct RemoveFileCase
     const char* name;
     const char* relative;
     bool removed;
+
+    friend void PrintTo(const RemoveFileCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RemoveFileTest : public RemoveDirTest, public ::testing::WithParamInterface<RemoveFileCase>

@@ -7,9 +7,9 @@
 
 namespace Zelvan::Util::Platform {
 
-// Creates `folder` and its missing parents; results are left to the folder's users to find
-// out. Where other users share the temporary folder, each new level is private to the user.
-void CreateFolderPath(const QString& folder);
+// Makes the folder if it is missing (its parent exists); where other users share the
+// temporary folder, private to the user. Whether it worked shows when it is used.
+void CreateFolder(const QString& folder);
 
 enum class FolderTrust {
     Trusted,      // ours, or nothing that could belong to someone else

@@ -2,7 +2,6 @@
 // temporary folder is shared by every local user.
 #include "Util/Platforms/TemporaryDirBackend.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -10,21 +9,16 @@
 
 namespace Zelvan::Util::Platform {
 
-void CreateFolderPath(const QString& folder)
+void CreateFolder(const QString& folder)
 {
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
-    for (int end = 1; end <= path.size(); ++end) {
-        // Existing levels (the shared temporary folder above all) are left as they are.
-        if (end == path.size() || path.at(end) == '/')
-            ::mkdir(path.left(end).constData(), S_IRWXU);
-    }
+    ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
 }
 
 FolderTrust CheckFolderTrust(const QString& folder)
 {
     struct stat info;
     if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
-        return FolderTrust::Trusted; // nothing there: creating the folder inside fails on its own
+        return FolderTrust::Trusted; // nothing there: making the folder inside fails on its own
     if (S_ISLNK(info.st_mode))
         return FolderTrust::SymbolicLink;
     if (info.st_uid != ::geteuid())

@@ -6,9 +6,9 @@
 
 namespace Zelvan::Util::Platform {
 
-void CreateFolderPath(const QString& folder)
+void CreateFolder(const QString& folder)
 {
-    QDir(folder).mkpath(QStringLiteral("."));
+    QDir().mkdir(folder);
 }
 
 FolderTrust CheckFolderTrust(const QString&)
