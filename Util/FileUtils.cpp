@@ -7,10 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileInfoList>
 #include <QTemporaryFile>
 
-#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <glog/logging.h>
@@ -18,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -76,24 +76,37 @@ void LogSizeFailure(const fs::path& path)
 
 long long PathSize(const fs::path& path);
 
-// Throws filesystem_error when the listing itself fails: the folder then counts nothing.
-long long FolderSize(const fs::path& folder)
+// The size of everything in the folder at `path`, read through `listing`. A failure of the
+// listing itself makes the whole folder count 0.
+long long ListedSize(Platform::FolderListing& listing, const fs::path& path)
 {
     long long size = 0;
-    for (fs::directory_iterator entry(folder), end; entry != end; ++entry) {
-        // The listing already tells the kind of most entries: a file (or a link, whose
-        // size is that of its target) then costs one status call, as in du.
-        boost::system::error_code error;
-        const fs::file_type type = entry->symlink_status(error).type();
-        if (type == fs::regular_file || type == fs::symlink_file) {
-            const boost::uintmax_t fileSize = fs::file_size(entry->path(), error);
-            if (error)
-                LogSizeFailure(entry->path());
+    Platform::FolderListing::Entry entry;
+    while (listing.next(&entry)) {
+        switch (entry.kind) {
+        case Platform::EntryKind::File:
+        case Platform::EntryKind::Link: {
+            // A link counts the size of its target; a link to a folder is no file and counts 0.
+            long long fileSize = 0;
+            if (listing.fileSize(entry.name, &fileSize))
+                size += fileSize;
             else
-                size += static_cast<long long>(fileSize);
-        } else {
-            size += PathSize(entry->path());
+                LogSizeFailure(path / entry.name);
+            break;
         }
+        case Platform::EntryKind::Folder: {
+            Platform::FolderListing folder(listing, entry.name);
+            size += ListedSize(folder, path / entry.name);
+            break;
+        }
+        case Platform::EntryKind::Other:
+            size += PathSize(path / entry.name);
+            break;
+        }
+    }
+    if (listing.failed()) {
+        LogSizeFailure(path);
+        return 0;
     }
     return size;
 }
@@ -105,12 +118,37 @@ long long PathSize(const fs::path& path)
         try {
             if (fs::is_regular_file(fs::status(path)) || fs::is_symlink(fs::symlink_status(path)))
                 return static_cast<long long>(fs::file_size(path));
-            if (fs::is_directory(fs::status(path)))
-                return FolderSize(path);
+            if (fs::is_directory(fs::status(path))) {
+                Platform::FolderListing listing(path);
+                return ListedSize(listing, path);
+            }
         } catch (const fs::filesystem_error&) {}
     }
     LogSizeFailure(path);
     return 0;
+}
+
+// Removes every entry of `listing` last modified at or before `threshold` (milliseconds
+// since the epoch); an old folder is pruned the same way, then removed if it is empty.
+void Prune(Platform::FolderListing& listing, qint64 threshold)
+{
+    // All names first: a folder changing while it is listed may skip entries.
+    std::vector<Platform::FolderListing::Entry> entries;
+    for (Platform::FolderListing::Entry entry; listing.next(&entry);)
+        entries.push_back(std::move(entry));
+    for (const Platform::FolderListing::Entry& entry : entries) {
+        qint64 modified = 0;
+        if (listing.modifiedTime(entry.name, &modified) && threshold < modified)
+            continue;
+        if (entry.kind == Platform::EntryKind::Folder) {
+            Platform::FolderListing folder(listing, entry.name);
+            Prune(folder, threshold);
+            listing.removeFolder(entry.name);
+        } else {
+            // A link is removed itself, never entered.
+            listing.removeEntry(entry.name);
+        }
+    }
 }
 
 } // namespace
@@ -157,27 +195,11 @@ long long GetPathSize(const Zelvan::ioPath& path)
 
 void RemoveDir(const QString& path, int days, bool removeSelf)
 {
-    const QDateTime threshold = QDateTime::currentDateTime().addDays(-qint64(days));
-    const QDir folder(path);
-    if (!folder.exists())
+    const qint64 threshold = QDateTime::currentDateTime().addDays(-qint64(days)).toMSecsSinceEpoch();
+    if (!QDir(path).exists())
         return;
-    const QFileInfoList entries = folder.entryInfoList(
-        QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
-    for (const QFileInfo& entry : entries) {
-        if (threshold < entry.lastModified())
-            continue;
-        const QString entryPath = entry.absoluteFilePath();
-        // QFileInfo::isDir() follows links; a link is removed, never entered. A link to a
-        // folder on Windows (or a junction) goes with rmdir, which removes only the link.
-        if (entry.isSymLink() || entry.isJunction()) {
-            if (!QFile::remove(entryPath) && entry.isDir())
-                QDir().rmdir(entryPath);
-        } else if (entry.isDir()) {
-            RemoveDir(entryPath, days, true);
-        } else {
-            QFile::remove(entryPath);
-        }
-    }
+    Platform::FolderListing listing(NativePath(ioPath(path.toUtf8().constData())));
+    Prune(listing, threshold);
     if (removeSelf)
         QDir().rmdir(path);
 }

@@ -483,8 +483,9 @@ TEST_F(FileUtilsTest, SizeOfAnUnreadableFolderIsZero)
     ::chmod(Native(path("tree/closed")).constData(), 0755);
 }
 
-// A chain of folders deeper than the system's path length limit, built and removed relative
-// to open folders since their full paths cannot be used.
+// A chain of folders, each holding a file of one byte, deeper than the system's limit on
+// the length of a path: built and removed relative to open folders, since their whole
+// paths cannot be used.
 class DeepTree
 {
 public:
@@ -498,11 +499,11 @@ public:
             m_fds.push_back(::openat(m_fds.back(), m_name.c_str(), O_RDONLY | O_DIRECTORY));
             pathLength += 1 + m_name.size();
             const int file = ::openat(m_fds.back(), "f", O_WRONLY | O_CREAT, 0644);
-            // "<folder>/f" and its terminating zero must fit.
-            if (file >= 0 && ::write(file, "x", 1) == 1 && pathLength + 3 <= PATH_MAX)
-                ++m_reachableBytes;
+            if (file >= 0 && ::write(file, "x", 1) == 1)
+                ++m_files;
             ::close(file);
         }
+        m_longestPath = pathLength + 2;
     }
     ~DeepTree()
     {
@@ -516,28 +517,25 @@ public:
     DeepTree(const DeepTree&) = delete;
     DeepTree& operator=(const DeepTree&) = delete;
 
-    bool built() const { return m_fds.back() >= 0; }
-    // The bytes in files whose paths the system still takes whole.
-    long long reachableBytes() const { return m_reachableBytes; }
+    int files() const { return m_files; }
+    std::size_t longestPath() const { return m_longestPath; }
 
 private:
     const std::string m_name;
     std::vector<int> m_fds;
-    long long m_reachableBytes = 0;
+    int m_files = 0;
+    std::size_t m_longestPath = 0;
 };
 
-TEST_F(FileUtilsTest, SizeOfATreeDeeperThanThePathLimitCountsWhatCanBeReached)
+TEST_F(FileUtilsTest, SizeOfATreeDeeperThanThePathLimitIsCountedWhole)
 {
     const DeepTree tree(path("deep"), 24, 200);
-    ASSERT_TRUE(tree.built());
-    ASSERT_LT(tree.reachableBytes(), 24);
+    ASSERT_EQ(tree.files(), 24);
+    ASSERT_GT(tree.longestPath(), std::size_t(PATH_MAX));
 
     LogCapture capture;
-    EXPECT_EQ(GetPathSize(ioPath(path("deep").toUtf8().constData())), tree.reachableBytes());
-    const std::vector<std::string> lines = ErrorLines(capture);
-    ASSERT_FALSE(lines.empty());
-    for (const std::string& line : lines)
-        EXPECT_EQ(line.rfind("Erorr get size for: " + path("deep/").toStdString(), 0), 0u);
+    EXPECT_EQ(GetPathSize(ioPath(path("deep").toUtf8().constData())), 24);
+    EXPECT_TRUE(ErrorLines(capture).empty());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -607,14 +605,21 @@ TEST_F(RemoveDirTest, LeavesAMissingFolderOrAFileAlone)
     EXPECT_TRUE(QFileInfo(path("tree/a.txt")).isFile());
 }
 
-TEST_F(RemoveDirTest, LeavesNamesQtCannotListInPlace)
+TEST_F(RemoveDirTest, PrunesNamesThatAreNotUtf8)
 {
-    // Qt does not list names that are not valid UTF-8, so they, and their folder, stay.
     const ForeignNameFile file(path("tree/sub"), 1);
     ASSERT_TRUE(file.created());
     RemoveDir(path("tree"), 0, true);
-    EXPECT_EQ(Listing(path("tree")), QStringList{"sub"});
-    EXPECT_TRUE(file.exists());
+    EXPECT_FALSE(file.exists());
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+}
+
+TEST_F(RemoveDirTest, PrunesATreeDeeperThanThePathLimit)
+{
+    const DeepTree tree(path("tree/deep"), 24, 200);
+    ASSERT_EQ(tree.files(), 24);
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
 }
 
 struct RemoveFileCase
