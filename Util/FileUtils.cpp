@@ -2,11 +2,11 @@
 
 #include "Util/Platforms/FileUtilsBackend.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QTemporaryFile>
 
 #include <boost/filesystem/operations.hpp>
@@ -186,11 +186,12 @@ bool IsThisPathValid(const QString& path, QString* message)
 
 long long GetPathSize(const Zelvan::ioPath& path)
 {
+    const fs::path native = NativePath(path);
     if (!Core::FileExists(path)) {
-        LOG(ERROR) << "Erorr get size for: " << path.utf8string();
+        LogSizeFailure(native);
         return 0;
     }
-    return PathSize(NativePath(path));
+    return PathSize(native);
 }
 
 void RemoveDir(const QString& path, int days, bool removeSelf)

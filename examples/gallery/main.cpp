@@ -1,4 +1,5 @@
 #include "GalleryWindow.h"
+#include "pages/FilesPage.h"
 #include "pages/MessagingPage.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
 
     GalleryWindow window;
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
+    window.addPage(QObject::tr("Files"), new FilesPage);
     window.show();
 
     if (parser.isSet(screenshots)) {
