@@ -59,8 +59,9 @@ ZQTUTIL_EXPORT long long GetPathSize(const Zelvan::ioPath& path);
 // Prunes `path`: removes every entry last modified `days` or more days ago (0: everything
 // modified up to now). An old folder is pruned the same way and removed if it ends up
 // empty; a folder modified within the period is kept and not looked into. A symbolic link
-// is removed itself: what it points to is never touched. With `removeSelf`, `path` itself is
-// removed too if it ends up empty. Entries that cannot be removed stay; nothing is reported.
+// inside is removed itself: what it points to is never touched (`path` itself may name a
+// link to the folder to prune). With `removeSelf`, `path` itself is removed too if it ends
+// up empty. Entries that cannot be removed stay; nothing is reported.
 ZQTUTIL_EXPORT void RemoveDir(const QString& path, int days, bool removeSelf);
 
 // Deletes the file (or empty folder); true if it was deleted, false otherwise.

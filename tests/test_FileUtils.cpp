@@ -669,8 +669,9 @@ TEST_F(FileUtilsTest, StandardPathReplacesALinkByItsTarget)
 
 TEST(FileUtils, StandardPathWithoutACandidateFallsBackToTheDocumentsFolder)
 {
-    // A location Qt does not know has one empty candidate.
-    const auto unknown = static_cast<QStandardPaths::StandardLocation>(99);
+    // A location Qt does not know (within the range of the enumeration's values) has one
+    // empty candidate.
+    const auto unknown = static_cast<QStandardPaths::StandardLocation>(31);
     ASSERT_EQ(QStandardPaths::standardLocations(unknown), QStringList{QString()});
     EXPECT_EQ(GetStandardPath(unknown), QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).first());
 }

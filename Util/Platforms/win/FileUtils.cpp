@@ -103,6 +103,7 @@ struct FolderListing::Impl
     fs::path folder;
     fs::directory_iterator entries;
     bool started = false;
+    bool ended = false;
     bool failed = false;
 };
 
@@ -116,14 +117,15 @@ FolderListing::~FolderListing() = default;
 
 bool FolderListing::next(Entry* entry)
 {
-    if (m_impl->failed)
+    if (m_impl->failed || m_impl->ended)
         return false;
     boost::system::error_code error;
     if (m_impl->started)
         m_impl->entries.increment(error);
     m_impl->started = true;
     m_impl->failed = bool(error);
-    if (error || m_impl->entries == fs::directory_iterator())
+    m_impl->ended = m_impl->entries == fs::directory_iterator();
+    if (m_impl->failed || m_impl->ended)
         return false;
     entry->name = m_impl->entries->path().filename().native();
     entry->kind = KindOf(m_impl->entries->symlink_status(error).type());
