@@ -234,8 +234,10 @@ TEST_P(HostileTemp, RefusesWhatIsNotOursAndTouchesNothingThere)
     if (GetParam().link) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(level).path()));
         ASSERT_TRUE(QFile::link(theirs, level));
-    } else if (::chown(QFile::encodeName(level).constData(), 65534, 65534) != 0) {
-        GTEST_SKIP() << "giving a folder to another user needs root";
+    } else {
+        const uid_t someoneElse = ::geteuid() == 65534 ? 65533 : 65534;
+        if (::chown(QFile::encodeName(level).constData(), someoneElse, someoneElse) != 0)
+            GTEST_SKIP() << "giving a folder to another user needs root";
     }
     const QStringList before = Listing(theirs);
 
