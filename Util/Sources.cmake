@@ -7,6 +7,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     DVDUtils.cpp
     ExclusiveService.cpp
     Failure.cpp
+    FileUtils.cpp
     FixWidgetStyle.cpp
     FontDatabase.cpp
     FunctorExecutionForwarder.cpp
@@ -21,6 +22,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     StyledPalette.cpp
     SystemInfo.cpp
     SystemUtils.cpp
+    TemporaryDir.cpp
     TimeUpdater.cpp
     UndoHandlerStack.cpp
     UnitsAndMeasures.cpp
@@ -32,19 +34,23 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/AutoLauncherImpl.cpp
     Platforms/win/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/win/DVDUtils.cpp
+    Platforms/win/FileUtils.cpp
     Platforms/win/RegistryHelper.cpp
     Platforms/win/StdStreams.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
+    Platforms/win/TemporaryDir.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherImpl.cpp
     Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/linux/DVDUtils.cpp
+    Platforms/linux/FileUtils.cpp
     Platforms/linux/RegistryHelper.cpp
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
+    Platforms/linux/TemporaryDir.cpp
 )
 # Stateless internals that suites test directly, without making them public: built once
 # into the object library ZQtUtilInternals, part of ZQtUtil and linked by those suites.
@@ -61,10 +67,12 @@ set(ZQTUTIL_PRIVATE_HEADERS
     AutoLauncherRules.h
     Platforms/AutoLauncherBackend.h
     Platforms/DVDUtilsBackend.h
+    Platforms/FileUtilsBackend.h
     Platforms/RegistryHelperBackend.h
     Platforms/StdStreamsBackend.h
     Platforms/SystemInfoBackend.h
     Platforms/SystemUtilsBackend.h
+    Platforms/TemporaryDirBackend.h
     ThreadSanitizer.h
 )
 set(ZQTUTIL_HEADERS
@@ -75,6 +83,7 @@ set(ZQTUTIL_HEADERS
     DVDUtils.h
     ExclusiveService.h
     Failure.h
+    FileUtils.h
     FixWidgetStyle.h
     FontDatabase.h
     FunctorExecutionForwarder.h
@@ -91,6 +100,7 @@ set(ZQTUTIL_HEADERS
     StyledPalette.h
     SystemInfo.h
     SystemUtils.h
+    TemporaryDir.h
     TimeUpdater.h
     UndoHandlerStack.h
     UnitsAndMeasures.h

@@ -66,6 +66,7 @@ TEST(LogCapture, SeesRecordsFromEveryThread)
     EXPECT_EQ(capture.messages(google::GLOG_ERROR), std::vector<std::string>{"from another thread"});
     EXPECT_EQ(capture.messages(google::GLOG_WARNING), std::vector<std::string>{"from this thread"});
     EXPECT_EQ(capture.records().front().file, "test_TestSupport.cpp");
+    EXPECT_EQ(capture.records().front().path, "tests/test_TestSupport.cpp");
 }
 
 TEST(ScopedEnvironmentVariable, RestoresTheOldValue)

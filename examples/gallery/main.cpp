@@ -2,6 +2,7 @@
 #include "GalleryWindow.h"
 #include "pages/BehavioursPage.h"
 #include "pages/DialogsPage.h"
+#include "pages/FilesPage.h"
 #include "pages/JobsPage.h"
 #include "pages/LoggingPage.h"
 #include "pages/MessagingPage.h"
@@ -73,6 +74,7 @@ int runGallery(int argc, char** argv)
     window.addPage(QObject::tr("Jobs"), new JobsPage);
     window.addPage(QObject::tr("Text and units"), new TextAndUnitsPage);
     window.addPage(QObject::tr("Logging"), new LoggingPage);
+    window.addPage(QObject::tr("Files"), new FilesPage);
     window.addPage(QObject::tr("Dialogs"), new DialogsPage);
     window.addPage(QObject::tr("Behaviours"), new BehavioursPage);
     window.addPage(QObject::tr("System"), new SystemPage);

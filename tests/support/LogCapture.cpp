@@ -28,11 +28,11 @@ std::vector<std::string> LogCapture::messages(google::LogSeverity severity) cons
     return result;
 }
 
-void LogCapture::send(google::LogSeverity severity, const char*, const char* baseFilename, int line,
+void LogCapture::send(google::LogSeverity severity, const char* fullFilename, const char* baseFilename, int line,
     const google::LogMessageTime&, const char* message, size_t messageLength)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_records.push_back({severity, baseFilename, line, std::string(message, messageLength)});
+    m_records.push_back({severity, baseFilename, fullFilename, line, std::string(message, messageLength)});
 }
 
 } // namespace ZQtUtilTest

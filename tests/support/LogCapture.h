@@ -17,6 +17,7 @@ public:
     {
         google::LogSeverity severity;
         std::string file; // as glog names it: the base name of the source file
+        std::string path; // the source file as the writer named it (__FILE__, "Util/FileUtils.cpp")
         int line;
         std::string message;
     };

@@ -1,0 +1,307 @@
+#include "Util/FileUtils.h"
+
+#include "Util/Platforms/FileUtilsBackend.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QTemporaryFile>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <glog/logging.h>
+
+#include <iterator>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace Zelvan::Util {
+
+namespace {
+
+// The refusals' texts for the user, by PathValidationState.
+const char* const s_validationMessages[] = {
+    nullptr,
+    QT_TRANSLATE_NOOP("QObject", "Destination folder path cannot be empty"),
+    QT_TRANSLATE_NOOP("QObject", "Destination folder path must be absolute"),
+    QT_TRANSLATE_NOOP("QObject", "Can't access the specified destination folder"),
+    QT_TRANSLATE_NOOP("QObject", "Last letter in folder name mustn't be space"),
+    QT_TRANSLATE_NOOP("QObject", "The specified destination is not available"),
+};
+
+// The folders of `path` that do not exist yet, deepest first: those that QDir::mkpath is
+// about to create (it walks up the text the same way, "a/.." included).
+QStringList MissingFolders(const QString& path)
+{
+    QStringList missing;
+    QString folder = QDir::fromNativeSeparators(path);
+    while (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+        missing.append(folder);
+        const int separator = folder.lastIndexOf('/');
+        if (separator <= 0)
+            break;
+        folder.truncate(separator);
+    }
+    return missing;
+}
+
+// The path as the system takes it: UTF-16 on Windows, the bytes as they are elsewhere
+// (where names need not be valid UTF-8).
+fs::path NativePath(const ioPath& path)
+{
+    if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
+        return fs::path(path.wstring());
+    else
+        return fs::path(path.utf8string());
+}
+
+std::string Utf8(const fs::path& path)
+{
+    if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
+        return ioPath(path.wstring()).utf8string();
+    else
+        return path.string();
+}
+
+void LogSizeFailure(const fs::path& path)
+{
+    LOG(ERROR) << "Erorr get size for: " << Utf8(path);
+}
+
+long long PathSize(const fs::path& path);
+
+// The size of everything in the folder at `path`, read through `listing`. A failure of the
+// listing itself makes the whole folder count 0.
+long long ListedSize(Backend::FolderListing& listing, const fs::path& path)
+{
+    long long size = 0;
+    Backend::FolderListing::Entry entry;
+    while (listing.next(&entry)) {
+        switch (entry.kind) {
+        case Backend::EntryKind::File:
+        case Backend::EntryKind::Link: {
+            // A link counts the size of its target; a link to a folder is no file and counts 0.
+            long long fileSize = 0;
+            if (listing.fileSize(entry.name, &fileSize))
+                size += fileSize;
+            else
+                LogSizeFailure(path / entry.name);
+            break;
+        }
+        case Backend::EntryKind::Folder: {
+            Backend::FolderListing folder(listing, entry.name);
+            size += ListedSize(folder, path / entry.name);
+            break;
+        }
+        case Backend::EntryKind::Other:
+            size += PathSize(path / entry.name);
+            break;
+        }
+    }
+    if (listing.failed()) {
+        LogSizeFailure(path);
+        return 0;
+    }
+    return size;
+}
+
+long long PathSize(const fs::path& path)
+{
+    boost::system::error_code error;
+    if (fs::exists(path, error)) {
+        try {
+            if (fs::is_regular_file(fs::status(path)) || fs::is_symlink(fs::symlink_status(path)))
+                return static_cast<long long>(fs::file_size(path));
+            if (fs::is_directory(fs::status(path))) {
+                Backend::FolderListing listing(path);
+                return ListedSize(listing, path);
+            }
+        } catch (const fs::filesystem_error&) {}
+    }
+    LogSizeFailure(path);
+    return 0;
+}
+
+// Removes every entry of `listing` last modified at or before `threshold` (milliseconds
+// since the epoch); an old folder is pruned the same way, then removed if it is empty.
+void Prune(Backend::FolderListing& listing, qint64 threshold)
+{
+    // All names first: a folder changing while it is listed may skip entries.
+    std::vector<Backend::FolderListing::Entry> entries;
+    for (Backend::FolderListing::Entry entry; listing.next(&entry);)
+        entries.push_back(std::move(entry));
+    for (const Backend::FolderListing::Entry& entry : entries) {
+        qint64 modified = 0;
+        if (listing.modifiedTime(entry.name, &modified) && threshold < modified)
+            continue;
+        if (entry.kind == Backend::EntryKind::Folder) {
+            Backend::FolderListing folder(listing, entry.name);
+            Prune(folder, threshold);
+            listing.removeFolder(entry.name);
+        } else {
+            // A link is removed itself, never entered.
+            listing.removeEntry(entry.name);
+        }
+    }
+}
+
+} // namespace
+
+Zelvan::PathValidationState IsThisPathValid(const QString& path)
+{
+    if (path.isEmpty())
+        return PathValidationState::Empty;
+    if (QDir(path).isRelative())
+        return PathValidationState::NotAbsolute;
+    if (QDir().exists(path)) {
+        const bool writable = QFileInfo(path).permissions().testFlag(QFile::WriteUser) && CanCreateFileIn(path);
+        return writable ? PathValidationState::Valid : PathValidationState::NotAccessible;
+    }
+    if (path.contains(QLatin1String(" /")) || path.contains(QLatin1String(" \\")) || path.endsWith(' '))
+        return PathValidationState::SpaceAtNameEnd;
+
+    // Empty folders that were there before the probe are not the probe's to remove.
+    const QStringList created = MissingFolders(path);
+    const bool available = QDir().mkpath(path);
+    for (const QString& folder : created)
+        QDir().rmdir(folder);
+    return available ? PathValidationState::Valid : PathValidationState::NotAvailable;
+}
+
+bool IsThisPathValid(const QString& path, QString* message)
+{
+    const int state = static_cast<int>(IsThisPathValid(path));
+    if (state == static_cast<int>(PathValidationState::Valid))
+        return true;
+    if (message && state > 0 && state < int(std::size(s_validationMessages)))
+        *message = QObject::tr(s_validationMessages[state]).trimmed();
+    return false;
+}
+
+long long GetPathSize(const Zelvan::ioPath& path)
+{
+    const fs::path native = NativePath(path);
+    if (!Core::FileExists(path)) {
+        LogSizeFailure(native);
+        return 0;
+    }
+    return PathSize(native);
+}
+
+void RemoveDir(const QString& path, int days, bool removeSelf)
+{
+    const qint64 threshold = QDateTime::currentDateTime().addDays(-qint64(days)).toMSecsSinceEpoch();
+    if (!QDir(path).exists())
+        return;
+    Backend::FolderListing listing(NativePath(ioPath(path.toUtf8().constData())));
+    Prune(listing, threshold);
+    if (removeSelf)
+        QDir().rmdir(path);
+}
+
+bool RemoveFile(Zelvan::ioPath path)
+{
+    try {
+        return path.remove();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TryCreateTmpFile(const QString& folder)
+{
+    QTemporaryFile file(QDir(folder).absolutePath() + QDir::separator());
+    return file.open();
+}
+
+QString GetStandardPath(QStandardPaths::StandardLocation location)
+{
+    const QStringList candidates = QStandardPaths::standardLocations(location)
+        + QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    QString chosen = QDir::homePath();
+    for (const QString& candidate : candidates) {
+        if (!candidate.isEmpty()) {
+            chosen = candidate;
+            break;
+        }
+    }
+    const QFileInfo info(chosen);
+    if (info.isSymLink())
+        chosen = info.symLinkTarget();
+    return QDir::toNativeSeparators(chosen);
+}
+
+QString GetZelvanLibraryPath(QString name)
+{
+    return GetStandardPath(QStandardPaths::MoviesLocation) + QDir::separator() + name;
+}
+
+bool ExploreFile(const Zelvan::ioPath& folder, const std::vector<Zelvan::ioPath>& items)
+{
+    ioPath preferredFolder(folder);
+    preferredFolder.make_preferred();
+    if (!items.empty()) {
+        auto outcome = Backend::RevealOutcome::Unavailable;
+        try {
+            std::vector<ioPath> preferredItems(items);
+            for (ioPath& item : preferredItems)
+                item.make_preferred();
+            outcome = Backend::ShowItems(preferredFolder, preferredItems);
+        } catch (...) {
+            // Out of memory while collecting the items, say: the folder alone is still shown.
+        }
+        if (outcome != Backend::RevealOutcome::Unavailable)
+            return outcome == Backend::RevealOutcome::Shown;
+    }
+    return Backend::ShowFolder(preferredFolder);
+}
+
+bool ExploreFile(const Zelvan::ioPath& file)
+{
+    return ExploreFile(file.parent_path(), {file});
+}
+
+bool ExploreSingleFile(const QString& file)
+{
+    return ExploreFile(ioPath(file.toUtf8().constData()));
+}
+
+bool CanCreateFileIn(const QString& folder)
+{
+    return Backend::HasAccess(folder, Backend::FolderAccess::CreateFiles) && TryCreateTmpFile(folder);
+}
+
+bool CanReadFileIn(const QString& folder)
+{
+    return Backend::HasAccess(folder, Backend::FolderAccess::ReadFiles);
+}
+
+long long GetAvailableDiskSpace(const Zelvan::ioPath& path)
+{
+    // A file is measured through its folder; a file without an existing folder through an
+    // empty path, which the system answers as it sees fit.
+    ioPath folder;
+    if (path.is_directory()) {
+        folder = path;
+    } else {
+        ioPath parent = path.parent_path();
+        parent.make_preferred();
+        if (parent.is_directory())
+            folder = parent;
+    }
+    Backend::SystemFailure failure;
+    const long long available = Backend::AvailableDiskSpace(folder, &failure);
+    if (available >= 0)
+        return available;
+    google::LogMessage(failure.file, failure.line, google::GLOG_ERROR).stream()
+        << "Error GetAvailableDiskSpace for mountpoint: '" << path.utf8string() << "' 0x" << std::hex << failure.code;
+    return -1;
+}
+
+} // namespace Zelvan::Util

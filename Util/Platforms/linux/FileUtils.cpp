@@ -1,0 +1,262 @@
+// Folder listings through directory descriptors, the file manager over the session bus,
+// access(2) and statvfs(3).
+#include "Util/Platforms/FileUtilsBackend.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFile>
+#include <QStringList>
+#include <QUrl>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+
+namespace Zelvan::Util::Backend {
+
+namespace {
+
+const QString s_fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString s_fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString s_fileManagerInterface = QStringLiteral("org.freedesktop.FileManager1");
+// A file manager answers at once; one that is not on the bus is reported by the bus at once.
+constexpr int s_fileManagerTimeoutMs = 3000;
+
+bool Exists(const std::string& native, bool folder)
+{
+    struct stat info;
+    if (folder)
+        return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::lstat(native.c_str(), &info) == 0;
+}
+
+// The absolute path of what `path` names, as bytes (names need not be valid UTF-8); empty if
+// nothing is there. A path that does not exist as written is read again with its back
+// slashes as separators, the way a path written for Windows means it.
+std::string Resolve(const ioPath& path, bool folder)
+{
+    std::string native = path.utf8string();
+    if (native.empty())
+        return {};
+    if (!Exists(native, folder)) {
+        std::replace(native.begin(), native.end(), '\\', '/');
+        if (!Exists(native, folder))
+            return {};
+    }
+    if (native.front() != '/') {
+        boost::system::error_code error;
+        native = (fs::current_path(error) / native).string();
+    }
+    return fs::path(native).lexically_normal().string();
+}
+
+QString FileUri(const std::string& absolutePath)
+{
+    return QString::fromLatin1("file://" + QByteArray::fromStdString(absolutePath).toPercentEncoding("/"));
+}
+
+RevealOutcome CallFileManager(const QString& member, const QStringList& uris)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(s_fileManagerService, s_fileManagerPath, s_fileManagerInterface, member);
+    // The second argument is the startup notification id; there is none to hand on.
+    call.setArguments({uris, QString()});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, s_fileManagerTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return RevealOutcome::Shown;
+    switch (QDBusError(reply).type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+    case QDBusError::Disconnected:
+    case QDBusError::NoServer:
+    case QDBusError::NoNetwork:
+        return RevealOutcome::Unavailable;
+    default:
+        return RevealOutcome::Refused;
+    }
+}
+
+EntryKind KindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISLNK(mode))
+        return EntryKind::Link;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+} // namespace
+
+struct FolderListing::Impl
+{
+    explicit Impl(int fd)
+    {
+        if (fd >= 0 && !(dir = ::fdopendir(fd)))
+            ::close(fd);
+        failed = !dir;
+    }
+    ~Impl()
+    {
+        if (dir)
+            ::closedir(dir);
+    }
+
+    DIR* dir = nullptr;
+    bool failed = false;
+};
+
+FolderListing::FolderListing(const fs::path& folder)
+    : m_impl(std::make_unique<Impl>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
+{}
+
+FolderListing::FolderListing(const FolderListing& parent, const Name& name)
+    : m_impl(std::make_unique<Impl>(parent.m_impl->dir
+            ? ::openat(::dirfd(parent.m_impl->dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+            : -1))
+{}
+
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::next(Entry* entry)
+{
+    if (m_impl->failed)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent* found = ::readdir(m_impl->dir);
+        if (!found) {
+            m_impl->failed = errno != 0;
+            return false;
+        }
+        const char* name = found->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        entry->name = name;
+        switch (found->d_type) {
+        case DT_REG:
+            entry->kind = EntryKind::File;
+            break;
+        case DT_LNK:
+            entry->kind = EntryKind::Link;
+            break;
+        case DT_DIR:
+            entry->kind = EntryKind::Folder;
+            break;
+        case DT_UNKNOWN: {
+            // Some file systems do not tell the kind in the listing.
+            struct stat info;
+            const bool known = ::fstatat(::dirfd(m_impl->dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+            entry->kind = known ? KindOfMode(info.st_mode) : EntryKind::Other;
+            break;
+        }
+        default:
+            entry->kind = EntryKind::Other;
+        }
+        return true;
+    }
+}
+
+bool FolderListing::failed() const
+{
+    return m_impl->failed;
+}
+
+bool FolderListing::fileSize(const Name& name, long long* size) const
+{
+    struct stat info;
+    if (!m_impl->dir || ::fstatat(::dirfd(m_impl->dir), name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *size = static_cast<long long>(info.st_size);
+    return true;
+}
+
+bool FolderListing::modifiedTime(const Name& name, qint64* msecs) const
+{
+    struct stat info;
+    if (!m_impl->dir || ::fstatat(::dirfd(m_impl->dir), name.c_str(), &info, 0) != 0)
+        return false;
+    *msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return true;
+}
+
+void FolderListing::removeEntry(const Name& name) const
+{
+    if (m_impl->dir)
+        ::unlinkat(::dirfd(m_impl->dir), name.c_str(), 0);
+}
+
+void FolderListing::removeFolder(const Name& name) const
+{
+    if (m_impl->dir)
+        ::unlinkat(::dirfd(m_impl->dir), name.c_str(), AT_REMOVEDIR);
+}
+
+RevealOutcome ShowItems(const ioPath& folder, const std::vector<ioPath>& items)
+{
+    if (Resolve(folder, true).empty())
+        return RevealOutcome::Refused;
+    QStringList uris;
+    for (const ioPath& item : items) {
+        const std::string resolved = Resolve(item, false);
+        if (resolved.empty())
+            return RevealOutcome::Refused;
+        uris.append(FileUri(resolved));
+    }
+    return CallFileManager(QStringLiteral("ShowItems"), uris);
+}
+
+bool ShowFolder(const ioPath& folder)
+{
+    const std::string resolved = Resolve(folder, true);
+    if (resolved.empty())
+        return false;
+    const QString uri = FileUri(resolved);
+    switch (CallFileManager(QStringLiteral("ShowFolders"), {uri})) {
+    case RevealOutcome::Shown:
+        return true;
+    case RevealOutcome::Refused:
+        return false;
+    case RevealOutcome::Unavailable:
+        break;
+    }
+    // No file manager on the bus: whatever the desktop opens folders with.
+    return QDesktopServices::openUrl(QUrl(uri));
+}
+
+bool HasAccess(const QString& folder, FolderAccess access)
+{
+    // Effective ids, as the kernel checks them when the file is really created or read.
+    const int mode = access == FolderAccess::CreateFiles ? W_OK | X_OK : R_OK | X_OK;
+    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), mode, AT_EACCESS) == 0;
+}
+
+long long AvailableDiskSpace(const ioPath& folder, SystemFailure* failure)
+{
+    struct statvfs info;
+    if (statvfs(folder.utf8string().c_str(), &info) != 0) {
+        *failure = ZQTUTIL_SYSTEM_FAILURE(static_cast<unsigned long>(errno));
+        return -1;
+    }
+    // f_bavail leaves out the blocks reserved for the superuser, as quotas do on Windows.
+    return static_cast<long long>(static_cast<unsigned long long>(info.f_bavail) * info.f_frsize);
+}
+
+} // namespace Zelvan::Util::Backend

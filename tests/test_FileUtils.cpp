@@ -1,0 +1,868 @@
+// File and folder helpers on real folders in temporary places (mounted ones where the
+// machine allows it), and the reveal against a stand-in file manager on the suite's
+// private session bus.
+#include "support/FakeDBusService.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <Util/FileUtils.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Zelvan::Util;
+using Zelvan::ioPath;
+using Zelvan::PathValidationState;
+using ZQtUtilTest::FakeDBusService;
+using ZQtUtilTest::LogCapture;
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{' << list.join(", ").toStdString() << '}';
+}
+void PrintTo(const QJsonArray& array, std::ostream* os)
+{
+    *os << QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+QT_END_NAMESPACE
+
+namespace Zelvan {
+void PrintTo(PathValidationState state, std::ostream* os)
+{
+    static const char* const names[] = {
+        "Valid", "Empty", "NotAbsolute", "NotAccessible", "SpaceAtNameEnd", "NotAvailable"};
+    *os << names[static_cast<int>(state)];
+}
+} // namespace Zelvan
+
+namespace {
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool WriteFile(const QByteArray& nativePath, int size)
+{
+    const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray content(size, 'x');
+    const bool written = ::write(fd, content.constData(), std::size_t(size)) == size;
+    return ::close(fd) == 0 && written;
+}
+
+bool WriteFile(const QString& path, int size)
+{
+    return QDir().mkpath(QFileInfo(path).path()) && WriteFile(Native(path), size);
+}
+
+bool MakeLink(const QString& target, const QString& link)
+{
+    return ::symlink(Native(target).constData(), Native(link).constData()) == 0;
+}
+
+// A file whose name is not valid UTF-8. Qt cannot list such a name, so the file is removed
+// here by name rather than with its temporary folder.
+class ForeignNameFile
+{
+public:
+    ForeignNameFile(const QString& folder, int size) : m_path(Native(folder) + "/caf\xE9.bin")
+    {
+        m_created = QDir().mkpath(folder) && WriteFile(m_path, size);
+    }
+    ~ForeignNameFile() { ::unlink(m_path.constData()); }
+    ForeignNameFile(const ForeignNameFile&) = delete;
+    ForeignNameFile& operator=(const ForeignNameFile&) = delete;
+
+    bool created() const { return m_created; }
+    bool exists() const
+    {
+        struct stat info;
+        return ::lstat(m_path.constData(), &info) == 0;
+    }
+    ioPath path() const { return ioPath(m_path.constData()); }
+
+private:
+    const QByteArray m_path;
+    bool m_created = false;
+};
+
+// Sets the modification time `days` days into the past.
+bool SetAge(const QString& path, int days)
+{
+    const std::time_t when = std::time(nullptr) - std::time_t(days) * 24 * 60 * 60;
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    return ::utimensat(AT_FDCWD, Native(path).constData(), times, 0) == 0;
+}
+
+// Every entry under `folder`, hidden ones included, relative and sorted.
+QStringList Listing(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator iterator(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (iterator.hasNext())
+        entries.append(QDir(folder).relativeFilePath(iterator.next()));
+    entries.sort();
+    return entries;
+}
+
+std::vector<std::string> ErrorLines(const LogCapture& capture)
+{
+    return capture.messages(google::GLOG_ERROR);
+}
+
+// File systems mounted for one test and unmounted when it ends, however it ends. Mounting
+// needs root (CAP_SYS_ADMIN); without it every call answers false and the test skips.
+class ScopedMounts
+{
+public:
+    ScopedMounts() = default;
+    ~ScopedMounts()
+    {
+        for (auto target = m_targets.rbegin(); target != m_targets.rend(); ++target)
+            ::umount2(target->constData(), MNT_DETACH);
+    }
+    ScopedMounts(const ScopedMounts&) = delete;
+    ScopedMounts& operator=(const ScopedMounts&) = delete;
+
+    bool tmpfs(const QString& target, const char* options, bool readOnly = false)
+    {
+        if (!QDir().mkpath(target)
+            || ::mount("tmpfs", Native(target).constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options) != 0)
+            return false;
+        m_targets.push_back(Native(target));
+        return true;
+    }
+
+    bool readOnlyBind(const QString& source, const QString& target)
+    {
+        if (!QDir().mkpath(target)
+            || ::mount(Native(source).constData(), Native(target).constData(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        m_targets.push_back(Native(target));
+        return ::mount(nullptr, Native(target).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    std::vector<QByteArray> m_targets;
+};
+
+#define MOUNT_OR_SKIP(mounted)                                                                                         \
+    do {                                                                                                               \
+        if (!(mounted))                                                                                                \
+            GTEST_SKIP() << "mounting not permitted here";                                                             \
+    } while (false)
+
+#define SKIP_AS_ROOT()                                                                                                 \
+    do {                                                                                                               \
+        if (::geteuid() == 0)                                                                                          \
+            GTEST_SKIP() << "root ignores permission bits; the read-only mount cases cover this";                      \
+    } while (false)
+
+class FileUtilsTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& relative) const { return m_root.filePath(relative); }
+
+    QTemporaryDir m_root;
+    // Declared after the folder, so unmounted before the folder is removed.
+    ScopedMounts m_mounts;
+};
+
+// ---------------------------------------------------------------------------------------
+// IsThisPathValid
+
+const std::map<PathValidationState, QString> s_messages = {
+    {PathValidationState::Empty, "Destination folder path cannot be empty"},
+    {PathValidationState::NotAbsolute, "Destination folder path must be absolute"},
+    {PathValidationState::NotAccessible, "Can't access the specified destination folder"},
+    {PathValidationState::SpaceAtNameEnd, "Last letter in folder name mustn't be space"},
+    {PathValidationState::NotAvailable, "The specified destination is not available"},
+};
+
+struct ValidationCase
+{
+    const char* name;
+    std::string path; // "{root}" holds the folders "existing" and "space " and the file "file.txt"
+    PathValidationState state;
+
+    friend void PrintTo(const ValidationCase& row, std::ostream* os) { *os << row.name; }
+};
+
+std::string LongPath(int components)
+{
+    std::string path = "{root}";
+    for (int i = 0; i < components; ++i)
+        path += '/' + std::string(250, 'n');
+    return path;
+}
+
+const ValidationCase s_validationCases[] = {
+    {"Empty", "", PathValidationState::Empty},
+    {"Blanks", "   ", PathValidationState::NotAbsolute},
+    {"Relative", "dir/sub", PathValidationState::NotAbsolute},
+    {"ExistingFolder", "{root}/existing", PathValidationState::Valid},
+    {"ExistingFolderWithSeparatorAtTheEnd", "{root}/existing/", PathValidationState::Valid},
+    {"ExistingFolderEndingWithSpace", "{root}/space ", PathValidationState::Valid},
+    {"ExistingFile", "{root}/file.txt", PathValidationState::NotAccessible},
+    {"MissingWithSpaceBeforeSlash", "{root}/new /sub", PathValidationState::SpaceAtNameEnd},
+    {"MissingWithSpaceBeforeBackslash", "{root}/new \\sub", PathValidationState::SpaceAtNameEnd},
+    {"MissingEndingWithSpace", "{root}/new ", PathValidationState::SpaceAtNameEnd},
+    {"MissingUnderTheFolderEndingWithSpace", "{root}/space /new", PathValidationState::SpaceAtNameEnd},
+    {"MissingCreatable", "{root}/new/deeper/deepest", PathValidationState::Valid},
+    {"MissingUnderAFile", "{root}/file.txt/sub", PathValidationState::NotAvailable},
+    {"MissingWithTooLongName", "{root}/" + std::string(300, 'n'), PathValidationState::NotAvailable},
+    {"MissingWithTooLongPath", LongPath(20), PathValidationState::NotAvailable},
+};
+
+class PathValidation : public FileUtilsTest, public ::testing::WithParamInterface<ValidationCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(path("existing")));
+        ASSERT_TRUE(QDir().mkpath(path("space ")));
+        ASSERT_TRUE(WriteFile(path("file.txt"), 3));
+    }
+};
+
+TEST_P(PathValidation, FirstFailingRuleDecidesAndTheProbeLeavesNothing)
+{
+    const QStringList before = Listing(m_root.path());
+    const QString text = QString::fromStdString(GetParam().path).replace("{root}", m_root.path());
+    const PathValidationState expected = GetParam().state;
+
+    EXPECT_EQ(IsThisPathValid(text), expected);
+
+    QString message = "untouched";
+    EXPECT_EQ(IsThisPathValid(text, &message), expected == PathValidationState::Valid);
+    EXPECT_EQ(message, expected == PathValidationState::Valid ? QString("untouched") : s_messages.at(expected));
+    EXPECT_EQ(IsThisPathValid(text, nullptr), expected == PathValidationState::Valid);
+
+    EXPECT_EQ(Listing(m_root.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileUtils, PathValidation, ::testing::ValuesIn(s_validationCases),
+    [](const ::testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileUtilsTest, ValidationKeepsEmptyFoldersThatWereThereBefore)
+{
+    ASSERT_TRUE(QDir().mkpath(path("empty/empty too")));
+    EXPECT_EQ(IsThisPathValid(path("empty/empty too/new/newer")), PathValidationState::Valid);
+    EXPECT_TRUE(QFileInfo(path("empty/empty too")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(path("empty/empty too/new")));
+}
+
+TEST_F(FileUtilsTest, ValidationRemovesWhatAFailedProbeCreated)
+{
+    // mkpath creates "made" and "made/x" before the over-long name fails.
+    const QString tooLong = path("made/x/") + QString(300, 'n');
+    EXPECT_EQ(IsThisPathValid(tooLong), PathValidationState::NotAvailable);
+    EXPECT_EQ(Listing(m_root.path()), QStringList());
+}
+
+// Answers every text of the "QObject" context with a padded translation.
+class PaddingTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (QByteArray(context) != "QObject")
+            return {};
+        return QString("  <%1>\n").arg(QString::fromUtf8(sourceText).toUpper());
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(FileUtilsTest, ValidationMessagesAreTranslatedAndTrimmed)
+{
+    PaddingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QString message;
+    EXPECT_FALSE(IsThisPathValid("relative", &message));
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(message, "<DESTINATION FOLDER PATH MUST BE ABSOLUTE>");
+}
+
+TEST_F(FileUtilsTest, FolderWithoutWritePermissionIsNotAccessible)
+{
+    SKIP_AS_ROOT();
+    ASSERT_TRUE(QDir().mkpath(path("locked")));
+    ASSERT_EQ(::chmod(Native(path("locked")).constData(), 0555), 0);
+    EXPECT_EQ(IsThisPathValid(path("locked")), PathValidationState::NotAccessible);
+    EXPECT_EQ(IsThisPathValid(path("locked/new")), PathValidationState::NotAvailable);
+    EXPECT_FALSE(CanCreateFileIn(path("locked")));
+    EXPECT_TRUE(CanReadFileIn(path("locked")));
+    ::chmod(Native(path("locked")).constData(), 0755);
+}
+
+TEST_F(FileUtilsTest, FolderWithoutReadPermissionCannotBeRead)
+{
+    SKIP_AS_ROOT();
+    ASSERT_TRUE(QDir().mkpath(path("drop box")));
+    ASSERT_EQ(::chmod(Native(path("drop box")).constData(), 0300), 0);
+    EXPECT_FALSE(CanReadFileIn(path("drop box")));
+    EXPECT_TRUE(CanCreateFileIn(path("drop box")));
+    ::chmod(Native(path("drop box")).constData(), 0755);
+}
+
+// ---------------------------------------------------------------------------------------
+// Access probes, on ordinary and on read-only or full volumes
+
+TEST_F(FileUtilsTest, ProbesOfAWritableFolderLeaveNothingBehind)
+{
+    EXPECT_TRUE(TryCreateTmpFile(m_root.path()));
+    EXPECT_TRUE(CanCreateFileIn(m_root.path()));
+    EXPECT_TRUE(CanReadFileIn(m_root.path()));
+    EXPECT_EQ(Listing(m_root.path()), QStringList());
+}
+
+TEST_F(FileUtilsTest, ProbesOfAMissingFolderFail)
+{
+    EXPECT_FALSE(TryCreateTmpFile(path("missing")));
+    EXPECT_FALSE(CanCreateFileIn(path("missing")));
+    EXPECT_FALSE(CanReadFileIn(path("missing")));
+    EXPECT_FALSE(CanReadFileIn(QString()));
+}
+
+struct ReadOnlyCase
+{
+    const char* name;
+    bool bind; // a read-only bind of a writable folder, or a read-only tmpfs
+
+    friend void PrintTo(const ReadOnlyCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ReadOnlyVolume : public FileUtilsTest, public ::testing::WithParamInterface<ReadOnlyCase>
+{
+};
+
+TEST_P(ReadOnlyVolume, RefusesNewFilesEvenToRoot)
+{
+    const QString mounted = path("mounted");
+    ASSERT_TRUE(QDir().mkpath(path("source")));
+    MOUNT_OR_SKIP(
+        GetParam().bind ? m_mounts.readOnlyBind(path("source"), mounted) : m_mounts.tmpfs(mounted, "size=64k", true));
+    EXPECT_EQ(IsThisPathValid(mounted), PathValidationState::NotAccessible);
+    EXPECT_EQ(IsThisPathValid(mounted + "/new"), PathValidationState::NotAvailable);
+    EXPECT_FALSE(TryCreateTmpFile(mounted));
+    EXPECT_FALSE(CanCreateFileIn(mounted));
+    EXPECT_TRUE(CanReadFileIn(mounted));
+    EXPECT_EQ(Listing(path("source")), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileUtils, ReadOnlyVolume,
+    ::testing::Values(ReadOnlyCase{"Bind", true}, ReadOnlyCase{"Tmpfs", false}),
+    [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileUtilsTest, FullVolumeFailsThroughTheTemporaryFileProbe)
+{
+    // Few inodes: once they are used up, no file can be created although the rights allow it.
+    const QString full = path("full");
+    MOUNT_OR_SKIP(m_mounts.tmpfs(full, "size=64k,nr_inodes=8"));
+    int files = 0;
+    while (files < 100 && WriteFile(Native(full + QString("/filler%1").arg(files)), 0))
+        ++files;
+    ASSERT_LT(files, 100) << "the volume never filled up";
+
+    EXPECT_FALSE(TryCreateTmpFile(full));
+    EXPECT_FALSE(CanCreateFileIn(full));
+    EXPECT_TRUE(CanReadFileIn(full));
+    EXPECT_EQ(IsThisPathValid(full), PathValidationState::NotAccessible);
+}
+
+// ---------------------------------------------------------------------------------------
+// GetPathSize
+
+TEST_F(FileUtilsTest, SizeOfAMissingPathIsZeroWithOneLogLine)
+{
+    const QString missing = path("missing");
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(ioPath(missing.toUtf8().constData())), 0);
+    ASSERT_EQ(ErrorLines(capture), std::vector<std::string>{"Erorr get size for: " + missing.toStdString()});
+    EXPECT_EQ(capture.records().front().path, "Util/FileUtils.cpp");
+}
+
+TEST_F(FileUtilsTest, SizeSumsTheFilesOfATreeHiddenOnesIncluded)
+{
+    ASSERT_TRUE(WriteFile(path("tree/ten.bin"), 10));
+    ASSERT_TRUE(WriteFile(path("tree/twenty.bin"), 20));
+    ASSERT_TRUE(WriteFile(path("tree/.hidden"), 5));
+    ASSERT_TRUE(WriteFile(path("tree/sub/deeper/seven.bin"), 7));
+    ASSERT_TRUE(QDir().mkpath(path("tree/empty")));
+
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(ioPath(path("tree").toUtf8().constData())), 42);
+    EXPECT_EQ(GetPathSize(ioPath(path("tree/twenty.bin").toUtf8().constData())), 20);
+    EXPECT_EQ(GetPathSize(ioPath(path("tree/empty").toUtf8().constData())), 0);
+    EXPECT_TRUE(ErrorLines(capture).empty());
+}
+
+TEST_F(FileUtilsTest, SizeCountsLinkedFilesAndNeverEntersLinks)
+{
+    ASSERT_TRUE(WriteFile(path("outside/big.bin"), 1000));
+    ASSERT_TRUE(WriteFile(path("tree/ten.bin"), 10));
+    ASSERT_TRUE(MakeLink(path("outside/big.bin"), path("tree/to file")));
+    ASSERT_TRUE(MakeLink(path("outside"), path("tree/to folder")));
+    ASSERT_TRUE(MakeLink(path("nowhere"), path("tree/dangling")));
+    ASSERT_TRUE(MakeLink(path("tree/loop b"), path("tree/loop a")));
+    ASSERT_TRUE(MakeLink(path("tree/loop a"), path("tree/loop b")));
+
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(ioPath(path("tree").toUtf8().constData())), 1010);
+    std::vector<std::string> lines = ErrorLines(capture);
+    std::sort(lines.begin(), lines.end());
+    const std::string prefix = "Erorr get size for: " + path("tree/").toStdString();
+    EXPECT_EQ(lines,
+        (std::vector<std::string>{prefix + "dangling", prefix + "loop a", prefix + "loop b", prefix + "to folder"}));
+
+    EXPECT_EQ(GetPathSize(ioPath(path("tree/to file").toUtf8().constData())), 1000);
+}
+
+TEST_F(FileUtilsTest, SizeOfOtherKindsOfEntriesIsZero)
+{
+    ASSERT_TRUE(WriteFile(path("tree/ten.bin"), 10));
+    ASSERT_EQ(::mkfifo(Native(path("tree/pipe")).constData(), 0600), 0);
+
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(ioPath(path("tree").toUtf8().constData())), 10);
+    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{"Erorr get size for: " + path("tree/pipe").toStdString()});
+}
+
+TEST_F(FileUtilsTest, SizeCountsNamesThatAreNotUtf8)
+{
+    const ForeignNameFile file(path("tree"), 9);
+    ASSERT_TRUE(file.created());
+
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(file.path()), 9);
+    EXPECT_EQ(GetPathSize(ioPath(Native(path("tree")).constData())), 9);
+    EXPECT_TRUE(ErrorLines(capture).empty());
+}
+
+TEST_F(FileUtilsTest, SizeOfAnUnreadableFolderIsZero)
+{
+    SKIP_AS_ROOT();
+    ASSERT_TRUE(WriteFile(path("tree/ten.bin"), 10));
+    ASSERT_TRUE(WriteFile(path("tree/closed/hidden.bin"), 50));
+    ASSERT_EQ(::chmod(Native(path("tree/closed")).constData(), 0), 0);
+
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(ioPath(path("tree").toUtf8().constData())), 10);
+    EXPECT_EQ(
+        ErrorLines(capture), std::vector<std::string>{"Erorr get size for: " + path("tree/closed").toStdString()});
+    ::chmod(Native(path("tree/closed")).constData(), 0755);
+}
+
+// A chain of folders, each holding a file of one byte, deeper than the system's limit on
+// the length of a path: built and removed relative to open folders, since their whole
+// paths cannot be used.
+class DeepTree
+{
+public:
+    DeepTree(const QString& root, int levels, int nameLength) : m_name(std::size_t(nameLength), 'd')
+    {
+        ::mkdir(Native(root).constData(), 0755);
+        m_fds.push_back(::open(Native(root).constData(), O_RDONLY | O_DIRECTORY));
+        std::size_t pathLength = std::size_t(Native(root).size());
+        for (int level = 0; level < levels && m_fds.back() >= 0; ++level) {
+            ::mkdirat(m_fds.back(), m_name.c_str(), 0755);
+            m_fds.push_back(::openat(m_fds.back(), m_name.c_str(), O_RDONLY | O_DIRECTORY));
+            pathLength += 1 + m_name.size();
+            const int file = ::openat(m_fds.back(), "f", O_WRONLY | O_CREAT, 0644);
+            if (file >= 0 && ::write(file, "x", 1) == 1)
+                ++m_files;
+            ::close(file);
+        }
+        m_longestPath = pathLength + 2;
+    }
+    ~DeepTree()
+    {
+        for (std::size_t level = m_fds.size() - 1; level > 0; --level) {
+            ::unlinkat(m_fds[level], "f", 0);
+            ::close(m_fds[level]);
+            ::unlinkat(m_fds[level - 1], m_name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(m_fds.front());
+    }
+    DeepTree(const DeepTree&) = delete;
+    DeepTree& operator=(const DeepTree&) = delete;
+
+    int files() const { return m_files; }
+    std::size_t longestPath() const { return m_longestPath; }
+
+private:
+    const std::string m_name;
+    std::vector<int> m_fds;
+    int m_files = 0;
+    std::size_t m_longestPath = 0;
+};
+
+TEST_F(FileUtilsTest, SizeOfATreeDeeperThanThePathLimitIsCountedWhole)
+{
+    const DeepTree tree(path("deep"), 24, 200);
+    ASSERT_EQ(tree.files(), 24);
+    ASSERT_GT(tree.longestPath(), std::size_t(PATH_MAX));
+
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(ioPath(path("deep").toUtf8().constData())), 24);
+    EXPECT_TRUE(ErrorLines(capture).empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// RemoveDir and RemoveFile
+
+class RemoveDirTest : public FileUtilsTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteFile(path("tree/a.txt"), 1));
+        ASSERT_TRUE(WriteFile(path("tree/.hidden"), 1));
+        ASSERT_TRUE(WriteFile(path("tree/sub/deeper/b.txt"), 1));
+        ASSERT_TRUE(QDir().mkpath(path("tree/empty")));
+    }
+};
+
+TEST_F(RemoveDirTest, DaysZeroRemovesEverythingAndKeepsTheFolder)
+{
+    RemoveDir(path("tree"), 0, false);
+    EXPECT_TRUE(QFileInfo(path("tree")).isDir());
+    EXPECT_EQ(Listing(path("tree")), QStringList());
+}
+
+TEST_F(RemoveDirTest, RemoveSelfRemovesTheEmptiedFolder)
+{
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+}
+
+TEST_F(RemoveDirTest, KeepsWhatIsRecent)
+{
+    ASSERT_TRUE(WriteFile(path("tree/recent.txt"), 1));
+    ASSERT_TRUE(WriteFile(path("tree/recent folder/old.txt"), 1));
+    ASSERT_TRUE(WriteFile(path("tree/old folder/old.txt"), 1));
+    ASSERT_TRUE(WriteFile(path("tree/old folder/recent.txt"), 1));
+    ASSERT_TRUE(WriteFile(path("tree/old emptied folder/old.txt"), 1));
+    // Files first: changing a folder's content changes its own time.
+    for (const char* old : {"tree/a.txt", "tree/.hidden", "tree/sub/deeper/b.txt", "tree/recent folder/old.txt",
+             "tree/old folder/old.txt", "tree/old emptied folder/old.txt", "tree/sub/deeper", "tree/sub", "tree/empty",
+             "tree/old folder", "tree/old emptied folder"})
+        ASSERT_TRUE(SetAge(path(old), 10)) << old;
+
+    RemoveDir(path("tree"), 5, true);
+    EXPECT_EQ(Listing(path("tree")),
+        (QStringList{"old folder", "old folder/recent.txt", "recent folder", "recent folder/old.txt", "recent.txt"}));
+}
+
+TEST_F(RemoveDirTest, NeverFollowsSymbolicLinks)
+{
+    ASSERT_TRUE(WriteFile(path("outside/keep.txt"), 1));
+    ASSERT_TRUE(WriteFile(path("outside/sub/keep too.txt"), 1));
+    ASSERT_TRUE(MakeLink(path("outside"), path("tree/to folder")));
+    ASSERT_TRUE(MakeLink(path("outside/keep.txt"), path("tree/sub/to file")));
+    ASSERT_TRUE(MakeLink(path("nowhere"), path("tree/dangling")));
+
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+    EXPECT_EQ(Listing(path("outside")), (QStringList{"keep.txt", "sub", "sub/keep too.txt"}));
+}
+
+TEST_F(RemoveDirTest, LeavesAMissingFolderOrAFileAlone)
+{
+    RemoveDir(path("missing"), 0, true);
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+    RemoveDir(path("tree/a.txt"), 0, true);
+    EXPECT_TRUE(QFileInfo(path("tree/a.txt")).isFile());
+}
+
+TEST_F(RemoveDirTest, PrunesNamesThatAreNotUtf8)
+{
+    const ForeignNameFile file(path("tree/sub"), 1);
+    ASSERT_TRUE(file.created());
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_FALSE(file.exists());
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+}
+
+TEST_F(RemoveDirTest, PrunesATreeDeeperThanThePathLimit)
+{
+    const DeepTree tree(path("tree/deep"), 24, 200);
+    ASSERT_EQ(tree.files(), 24);
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+}
+
+struct RemoveFileCase
+{
+    const char* name;
+    const char* relative;
+    bool removed;
+
+    friend void PrintTo(const RemoveFileCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class RemoveFileTest : public RemoveDirTest, public ::testing::WithParamInterface<RemoveFileCase>
+{
+};
+
+TEST_P(RemoveFileTest, RemovesOnlyWhatCanGoAlone)
+{
+    const QString target = path(GetParam().relative);
+    const bool existed = QFileInfo::exists(target);
+    EXPECT_EQ(RemoveFile(ioPath(target.toUtf8().constData())), GetParam().removed);
+    EXPECT_EQ(QFileInfo::exists(target), existed && !GetParam().removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileUtils, RemoveFileTest,
+    ::testing::Values(RemoveFileCase{"File", "tree/a.txt", true}, RemoveFileCase{"HiddenFile", "tree/.hidden", true},
+        RemoveFileCase{"EmptyFolder", "tree/empty", true}, RemoveFileCase{"FolderWithContent", "tree/sub", false},
+        RemoveFileCase{"Missing", "tree/missing", false}),
+    [](const ::testing::TestParamInfo<RemoveFileCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// GetStandardPath
+
+TEST_F(FileUtilsTest, StandardPathReplacesALinkByItsTarget)
+{
+    ASSERT_TRUE(QDir().mkpath(path("real videos")));
+    ASSERT_TRUE(MakeLink(path("real videos"), path("videos")));
+    ASSERT_TRUE(QDir().mkpath(path("config")));
+    QFile userDirs(path("config/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_VIDEOS_DIR=\"" + path("videos").toUtf8() + "\"\n");
+    userDirs.close();
+    const ZQtUtilTest::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", Native(path("config")));
+
+    EXPECT_EQ(GetStandardPath(QStandardPaths::MoviesLocation), path("real videos"));
+    EXPECT_EQ(GetZelvanLibraryPath("Library"), path("real videos/Library"));
+}
+
+TEST(FileUtils, StandardPathWithoutACandidateFallsBackToTheDocumentsFolder)
+{
+    // A location Qt does not know (within the range of the enumeration's values) has one
+    // empty candidate.
+    const auto unknown = static_cast<QStandardPaths::StandardLocation>(31);
+    ASSERT_EQ(QStandardPaths::standardLocations(unknown), QStringList{QString()});
+    EXPECT_EQ(GetStandardPath(unknown), QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).first());
+}
+
+// ---------------------------------------------------------------------------------------
+// GetAvailableDiskSpace
+
+TEST_F(FileUtilsTest, DiskSpaceIsWhatTheCallerMayStillWrite)
+{
+    const QString volume = path("volume");
+    MOUNT_OR_SKIP(m_mounts.tmpfs(volume, "size=1m"));
+    const ioPath folder(volume.toUtf8().constData());
+    EXPECT_EQ(GetAvailableDiskSpace(folder), 1024 * 1024);
+
+    ASSERT_TRUE(WriteFile(volume + "/quarter.bin", 256 * 1024));
+    EXPECT_EQ(GetAvailableDiskSpace(folder), 768 * 1024);
+    EXPECT_EQ(GetAvailableDiskSpace(ioPath((volume + "/quarter.bin").toUtf8().constData())), 768 * 1024);
+    // A file that does not exist yet is measured through its folder too.
+    EXPECT_EQ(GetAvailableDiskSpace(ioPath((volume + "/planned.bin").toUtf8().constData())), 768 * 1024);
+}
+
+TEST_F(FileUtilsTest, DiskSpaceOfAnOrdinaryFolderIsKnown)
+{
+    LogCapture capture;
+    EXPECT_GT(GetAvailableDiskSpace(ioPath(m_root.path().toUtf8().constData())), 0);
+    EXPECT_TRUE(ErrorLines(capture).empty());
+}
+
+TEST_F(FileUtilsTest, DiskSpaceOfAMissingFolderIsMinusOneWithOneLogLine)
+{
+    const QString missing = path("missing/sub");
+    LogCapture capture;
+    EXPECT_EQ(GetAvailableDiskSpace(ioPath(missing.toUtf8().constData())), -1);
+    ASSERT_EQ(ErrorLines(capture),
+        std::vector<std::string>{"Error GetAvailableDiskSpace for mountpoint: '" + missing.toStdString() + "' 0x2"});
+    EXPECT_EQ(capture.records().front().path, "Util/Platforms/linux/FileUtils.cpp");
+}
+
+// ---------------------------------------------------------------------------------------
+// Reveal in the file manager
+
+// Takes the URLs the desktop would open, so that no real file manager ever starts.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void openUrl(const QUrl& url) { urls.append(url); }
+};
+
+class RevealTest : public FileUtilsTest
+{
+protected:
+    void SetUp() override
+    {
+        QDesktopServices::setUrlHandler("file", &m_opened, "openUrl");
+        ASSERT_TRUE(WriteFile(path("folder/first file.txt"), 1));
+        ASSERT_TRUE(WriteFile(path("folder/second.txt"), 1));
+    }
+    void TearDown() override { QDesktopServices::unsetUrlHandler("file"); }
+
+    std::unique_ptr<FakeDBusService> startFileManager(const QMap<QString, QString>& errors = {})
+    {
+        FakeDBusService::Options options;
+        options.service = "org.freedesktop.FileManager1";
+        options.path = "/org/freedesktop/FileManager1";
+        options.interface = "org.freedesktop.FileManager1";
+        options.errors = errors;
+        auto fake = std::make_unique<FakeDBusService>(options);
+        return fake->isReady() ? std::move(fake) : nullptr;
+    }
+
+    ioPath at(const QString& relative) const { return ioPath(path(relative).toUtf8().constData()); }
+    QString uri(const QString& relative) const
+    {
+        return QUrl::fromLocalFile(path(relative)).toString(QUrl::FullyEncoded);
+    }
+
+    OpenedUrls m_opened;
+};
+
+QJsonArray ShowArguments(const QStringList& uris)
+{
+    return QJsonArray{QJsonArray::fromStringList(uris), QString()};
+}
+
+TEST_F(RevealTest, ShowsTheFolderWithItsItemsSelected)
+{
+    const auto fileManager = startFileManager();
+    ASSERT_TRUE(fileManager);
+    EXPECT_TRUE(ExploreFile(at("folder"), {at("folder/first file.txt"), at("folder/second.txt")}));
+    EXPECT_TRUE(ExploreFile(at("folder/second.txt")));
+    EXPECT_TRUE(ExploreSingleFile(path("folder/first file.txt")));
+
+    const QList<FakeDBusService::Call> calls = fileManager->calls();
+    ASSERT_EQ(calls.size(), 3);
+    for (const FakeDBusService::Call& call : calls)
+        EXPECT_EQ(call.member, "ShowItems");
+    EXPECT_EQ(calls[0].arguments, ShowArguments({uri("folder/first file.txt"), uri("folder/second.txt")}));
+    EXPECT_EQ(calls[1].arguments, ShowArguments({uri("folder/second.txt")}));
+    EXPECT_EQ(calls[2].arguments, ShowArguments({uri("folder/first file.txt")}));
+    EXPECT_TRUE(m_opened.urls.isEmpty());
+}
+
+TEST_F(RevealTest, ShowsAFolderAlone)
+{
+    const auto fileManager = startFileManager();
+    ASSERT_TRUE(fileManager);
+    EXPECT_TRUE(ExploreFile(at("folder"), {}));
+    const QList<FakeDBusService::Call> calls = fileManager->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].member, "ShowFolders");
+    EXPECT_EQ(calls[0].arguments, ShowArguments({uri("folder")}));
+}
+
+TEST_F(RevealTest, MissingPathsShowNothing)
+{
+    const auto fileManager = startFileManager();
+    ASSERT_TRUE(fileManager);
+    EXPECT_FALSE(ExploreFile(at("folder"), {at("folder/second.txt"), at("folder/missing.txt")}));
+    EXPECT_FALSE(ExploreSingleFile(path("folder/missing.txt")));
+    EXPECT_FALSE(ExploreFile(at("missing"), {}));
+    EXPECT_FALSE(ExploreFile(ioPath(), {}));
+    EXPECT_TRUE(fileManager->calls().isEmpty());
+    EXPECT_TRUE(m_opened.urls.isEmpty());
+}
+
+TEST_F(RevealTest, BackAndForwardSlashesAreAlike)
+{
+    // As code written for Windows joins them: `folder + "\\" + name`.
+    const QString folder = m_root.path() + "\\folder";
+    const auto fileManager = startFileManager();
+    ASSERT_TRUE(fileManager);
+    EXPECT_TRUE(ExploreSingleFile(path("folder") + "\\second.txt"));
+    EXPECT_TRUE(
+        ExploreFile(ioPath(folder.toUtf8().constData()), {ioPath((folder + "\\second.txt").toUtf8().constData())}));
+    EXPECT_TRUE(ExploreFile(ioPath(folder.toUtf8().constData()), {}));
+
+    const QList<FakeDBusService::Call> calls = fileManager->calls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].arguments, ShowArguments({uri("folder/second.txt")}));
+    EXPECT_EQ(calls[1].arguments, ShowArguments({uri("folder/second.txt")}));
+    EXPECT_EQ(calls[2].member, "ShowFolders");
+    EXPECT_EQ(calls[2].arguments, ShowArguments({uri("folder")}));
+}
+
+TEST_F(RevealTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const ForeignNameFile file(path("folder"), 1);
+    ASSERT_TRUE(file.created());
+    const auto fileManager = startFileManager();
+    ASSERT_TRUE(fileManager);
+    EXPECT_TRUE(ExploreFile(file.path()));
+    const QList<FakeDBusService::Call> calls = fileManager->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].arguments, ShowArguments({uri("folder") + "/caf%E9.bin"}));
+}
+
+TEST_F(RevealTest, ARefusalIsFalse)
+{
+    const auto fileManager = startFileManager(
+        {{"ShowItems", "org.freedesktop.DBus.Error.Failed"}, {"ShowFolders", "org.freedesktop.DBus.Error.Failed"}});
+    ASSERT_TRUE(fileManager);
+    EXPECT_FALSE(ExploreFile(at("folder/second.txt")));
+    EXPECT_FALSE(ExploreFile(at("folder"), {}));
+    EXPECT_EQ(fileManager->calls().size(), 2);
+    EXPECT_TRUE(m_opened.urls.isEmpty());
+}
+
+TEST_F(RevealTest, AFileManagerThatCannotSelectStillOpensTheFolder)
+{
+    const auto fileManager = startFileManager({{"ShowItems", "org.freedesktop.DBus.Error.UnknownMethod"}});
+    ASSERT_TRUE(fileManager);
+    EXPECT_TRUE(ExploreFile(at("folder/second.txt")));
+    const QList<FakeDBusService::Call> calls = fileManager->calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].member, "ShowItems");
+    EXPECT_EQ(calls[1].member, "ShowFolders");
+    EXPECT_EQ(calls[1].arguments, ShowArguments({uri("folder")}));
+}
+
+TEST_F(RevealTest, WithoutAFileManagerServiceTheDesktopOpensTheFolder)
+{
+    EXPECT_TRUE(ExploreFile(at("folder/second.txt")));
+    EXPECT_TRUE(ExploreFile(at("folder"), {}));
+    ASSERT_EQ(m_opened.urls.size(), 2);
+    for (const QUrl& url : m_opened.urls)
+        EXPECT_EQ(url.toLocalFile(), path("folder"));
+}
+
+} // namespace
+
+#include "test_FileUtils.moc"

@@ -1,0 +1,261 @@
+// TemporaryDir decides once per process, so every case runs the helper program
+// zqtutil-test-temporary-dir (support/TemporaryDirChildMain.cpp) with a temporary folder of
+// its own as TMPDIR, and looks at what it reports and what it leaves behind.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{' << list.join(", ").toStdString() << '}';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+const QString s_helper = QStringLiteral(ZQTUTIL_TEST_TEMPORARY_DIR);
+const QString s_mixedUse = "Using TemporaryDir before and after applicationName and applicationVersion are set";
+
+// Every entry under `folder`, hidden ones included, relative and sorted.
+QStringList Listing(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator iterator(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (iterator.hasNext())
+        entries.append(QDir(folder).relativeFilePath(iterator.next()));
+    entries.sort();
+    return entries;
+}
+
+bool WriteFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("left behind") > 0;
+}
+
+class TemporaryDirTest : public ::testing::Test
+{
+protected:
+    // Runs the helper with these commands; its reports, or nothing if it failed.
+    QList<QJsonObject> run(const QStringList& commands)
+    {
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", m_temp.path());
+        helper.setProcessEnvironment(environment);
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(s_helper, commands);
+        if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+            ADD_FAILURE() << "the helper failed: " << commands.join(' ').toStdString();
+            return {};
+        }
+        QList<QJsonObject> reports;
+        for (const QByteArray& line : helper.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                reports.append(QJsonDocument::fromJson(line).object());
+        }
+        return reports;
+    }
+
+    // <temp>/MyApp/<major>/<the helper's executable name>
+    QString base(const QString& major = "21") const
+    {
+        return QStringLiteral("%1/MyApp/%2/%3").arg(m_temp.path(), major, QFileInfo(s_helper).completeBaseName());
+    }
+
+    static const QStringList s_named;
+
+    QTemporaryDir m_temp;
+};
+
+const QStringList TemporaryDirTest::s_named = {"name=MyApp", "version=21.3.1"};
+
+struct LayoutCase
+{
+    const char* name;
+    const char* version;
+    const char* major;
+
+    friend void PrintTo(const LayoutCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class Layout : public TemporaryDirTest, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P(Layout, FolderLiesUnderTheApplicationsBaseFolder)
+{
+    const QList<QJsonObject> reports =
+        run({"name=MyApp", QString("version=") + GetParam().version, "create", "exists=0"});
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[0]["valid"].toBool()) << reports[0]["error"].toString().toStdString();
+    const QString path = reports[0]["path"].toString();
+    const QRegularExpression expected("^" + QRegularExpression::escape(base(GetParam().major)) + "/[A-Za-z0-9]{6}$");
+    EXPECT_TRUE(expected.match(path).hasMatch()) << path.toStdString();
+    EXPECT_TRUE(reports[1]["exists"].toBool());
+    // Removed with its object; the base folder stays for the next run.
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(base(GetParam().major)).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(TemporaryDir, Layout,
+    ::testing::Values(LayoutCase{"ThreeNumbers", "21.3.1", "21"}, LayoutCase{"TwoNumbers", "7.0", "7"},
+        LayoutCase{"NoLeadingNumber", "beta", "0"}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TemporaryDirTest, EveryObjectGetsAFolderOfItsOwn)
+{
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create", "create", "exists=0", "exists=1"});
+    ASSERT_EQ(reports.size(), 4);
+    const QString first = reports[0]["path"].toString();
+    const QString second = reports[1]["path"].toString();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QFileInfo(first).path(), base());
+    EXPECT_EQ(QFileInfo(second).path(), base());
+    // The second construction does not clean the first one's folder away.
+    EXPECT_TRUE(reports[2]["exists"].toBool());
+    EXPECT_TRUE(reports[3]["exists"].toBool());
+}
+
+TEST_F(TemporaryDirTest, ConstructionsOnManyThreadsAtOnce)
+{
+    QStringList commands = s_named + QStringList{"threads=8"};
+    for (int i = 0; i < 8; ++i)
+        commands << QString("exists=%1").arg(i);
+    const QList<QJsonObject> reports = run(commands);
+    ASSERT_EQ(reports.size(), 16);
+    QSet<QString> paths;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(reports[i]["valid"].toBool());
+        EXPECT_EQ(QFileInfo(reports[i]["path"].toString()).path(), base());
+        paths.insert(reports[i]["path"].toString());
+        EXPECT_TRUE(reports[8 + i]["exists"].toBool()) << "folder " << i << " was cleaned away";
+    }
+    EXPECT_EQ(paths.size(), 8);
+}
+
+TEST_F(TemporaryDirTest, LeftoversOfAnEarlierRunGoHiddenOnesStay)
+{
+    ASSERT_TRUE(WriteFile(base() + "/Ab12Cd/output.tmp"));
+    ASSERT_TRUE(WriteFile(base() + "/stale.txt"));
+    ASSERT_TRUE(WriteFile(base() + "/.hidden"));
+    ASSERT_TRUE(WriteFile(m_temp.filePath("outside/keep.txt")));
+    ASSERT_TRUE(QFile::link(m_temp.filePath("outside"), base() + "/to folder"));
+    ASSERT_TRUE(QFile::link(m_temp.filePath("outside/keep.txt"), base() + "/to file"));
+
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create"});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0]["valid"].toBool());
+    EXPECT_EQ(Listing(base()), QStringList{".hidden"});
+    EXPECT_EQ(Listing(m_temp.filePath("outside")), QStringList{"keep.txt"});
+}
+
+TEST_F(TemporaryDirTest, UnnamedUseForbidsNamedUseLater)
+{
+    const QList<QJsonObject> reports =
+        run(QStringList{"create"} + s_named + QStringList{"create", "version=", "create"});
+    ASSERT_EQ(reports.size(), 3);
+    EXPECT_TRUE(reports[0]["valid"].toBool());
+    EXPECT_EQ(QFileInfo(reports[0]["path"].toString()).path(), m_temp.path());
+
+    EXPECT_EQ(reports[1]["exception"].toString(), "logic_error");
+    EXPECT_EQ(reports[1]["what"].toString().section('\n', 0, 0), s_mixedUse);
+    EXPECT_FALSE(QFileInfo::exists(m_temp.filePath("MyApp")));
+
+    // Without the names it goes on working.
+    EXPECT_TRUE(reports[2]["valid"].toBool());
+    EXPECT_EQ(QFileInfo(reports[2]["path"].toString()).path(), m_temp.path());
+}
+
+TEST_F(TemporaryDirTest, WithoutAutoRemovalTheFolderOutlivesItsObject)
+{
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create", "keep", "create"});
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(QFileInfo(reports[0]["path"].toString()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(reports[1]["path"].toString()));
+}
+
+// The system's temporary folder is shared by every local user, who could make the base
+// folder, or a link on its way, before us.
+
+TEST_F(TemporaryDirTest, NewLevelsArePrivateToTheUser)
+{
+    ASSERT_TRUE(run(s_named + QStringList{"create"}).value(0)["valid"].toBool());
+    for (const QString& level : {m_temp.filePath("MyApp"), m_temp.filePath("MyApp/21"), base()}) {
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(level).constData(), &info), 0) << level.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << level.toStdString();
+    }
+}
+
+struct HostileCase
+{
+    const char* name;
+    const char* level; // below the temporary folder
+    bool link;         // a link to someone's folder, or a folder of another user
+    const char* reason;
+
+    friend void PrintTo(const HostileCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class HostileTemp : public TemporaryDirTest, public ::testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P(HostileTemp, RefusesWhatIsNotOursAndTouchesNothingThere)
+{
+    const QString level = m_temp.filePath(GetParam().level);
+    const QString theirs = GetParam().link ? m_temp.filePath("theirs") : level;
+    // Whichever level leads there, the base folder would be inside theirs.
+    const QString program = QFileInfo(s_helper).completeBaseName();
+    ASSERT_TRUE(WriteFile(theirs + "/precious.txt"));
+    ASSERT_TRUE(WriteFile(theirs + "/21/" + program + "/precious.txt"));
+    ASSERT_TRUE(WriteFile(theirs + "/" + program + "/precious.txt"));
+    if (GetParam().link) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(level).path()));
+        ASSERT_TRUE(QFile::link(theirs, level));
+    } else {
+        const uid_t someoneElse = ::geteuid() == 65534 ? 65533 : 65534;
+        if (::chown(QFile::encodeName(level).constData(), someoneElse, someoneElse) != 0)
+            GTEST_SKIP() << "giving a folder to another user needs root";
+    }
+    const QStringList before = Listing(theirs);
+
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create", "create"});
+    ASSERT_EQ(reports.size(), 2);
+    for (const QJsonObject& report : reports) {
+        EXPECT_FALSE(report["valid"].toBool());
+        EXPECT_TRUE(report["path"].toString().isEmpty());
+        EXPECT_EQ(report["error"].toString(),
+            QString("%1 %2, so temporary folders are not made under it").arg(level, GetParam().reason));
+    }
+    EXPECT_EQ(Listing(theirs), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(TemporaryDir, HostileTemp,
+    ::testing::Values(HostileCase{"LinkAsApplicationFolder", "MyApp", true, "is a symbolic link"},
+        HostileCase{"LinkAsVersionFolder", "MyApp/21", true, "is a symbolic link"},
+        HostileCase{"ApplicationFolderOfAnotherUser", "MyApp", false, "belongs to another user"}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+} // namespace
