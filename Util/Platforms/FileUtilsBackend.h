@@ -95,7 +95,7 @@ struct SystemFailure
 };
 
 #define ZQTUTIL_SYSTEM_FAILURE(code)                                                                                   \
-    ::Zelvan::Util::Backend::SystemFailure                                                                            \
+    ::Zelvan::Util::Backend::SystemFailure                                                                             \
     {                                                                                                                  \
         (code), __FILE__, __LINE__                                                                                     \
     }
