@@ -13,12 +13,12 @@ namespace Zelvan {
 
 /// Why a folder typed by the user cannot serve as a destination (see IsThisPathValid).
 enum class PathValidationState : int {
-    Valid = 0,
-    Empty = 1,
-    NotAbsolute = 2,
-    NotAccessible = 3,
-    SpaceAtNameEnd = 4,
-    NotAvailable = 5,
+    Valid = 0,          ///< usable
+    Empty = 1,          ///< "Destination folder path cannot be empty"
+    NotAbsolute = 2,    ///< "Destination folder path must be absolute"
+    NotAccessible = 3,  ///< "Can't access the specified destination folder"
+    SpaceAtNameEnd = 4, ///< "Last letter in folder name mustn't be space"
+    NotAvailable = 5,   ///< "The specified destination is not available"
 };
 
 } // namespace Zelvan

@@ -7,6 +7,7 @@
 
 class QWidget;
 
+/// The style fixer.
 namespace Zelvan::Util::FixWidgetStyle {
 
 /// Prepares a freshly built widget tree (typically a dialog before it is first shown) for

@@ -9,6 +9,8 @@ class QDialog;
 class QWidget;
 
 /// @file
+/// Dialog parents, the current screen, centring and rectangle conversions.
+
 /// Parents for dialogs the application opens on its own initiative.
 namespace Zelvan::Util::SpontaneousDialog {
 
