@@ -52,7 +52,8 @@ public:
     /// The text as wide characters (UTF-16 on Windows, UTF-32 elsewhere).
     std::wstring wstring() const;
 
-    /// True if both texts are the same (no normalisation: "a/b" and "a//b" differ).
+    /// True if both have the same elements, compared as text ("a//b" equals "a/b", while
+    /// "a/./b" and "a/b/" do not); the file system is not asked.
     friend bool operator==(const ioPath& a, const ioPath& b) { return a.m_path == b.m_path; }
     /// The opposite of ==.
     friend bool operator!=(const ioPath& a, const ioPath& b) { return !(a == b); }
