@@ -20,6 +20,12 @@ namespace Zelvan::Util {
 
 namespace {
 
+// The default titles, named with their context for lupdate: it does not read
+// "namespace Zelvan::Util {" and would file a literal tr() under "AlertBox", while tr()
+// looks them up under the class's full name.
+const char* const s_informationTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Information");
+const char* const s_errorTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Error");
+
 const QString& standardButtonName(QMessageBox::StandardButton button)
 {
     static const std::map<QMessageBox::StandardButton, QString> names{
@@ -78,9 +84,9 @@ AlertBox::AlertBox(Level level, const QString& title, const QString& text, QMess
     if (title.isEmpty()) {
         QString defaultTitle;
         if (level == Information)
-            defaultTitle = tr("Information");
+            defaultTitle = tr(s_informationTitle);
         else if (level == Error)
-            defaultTitle = tr("Error");
+            defaultTitle = tr(s_errorTitle);
         else if (level == Question)
             SetWidth(300);
         setWindowTitle(defaultTitle);

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// The styled message box.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QMessageBox>
@@ -15,67 +18,72 @@ class ILinksOpener;
 
 namespace Zelvan::Util {
 
-// The application's message box. A level gives it its default title, its icon (the host's
-// resources ":/MessageBox/info_icon.png", ":/MessageBox/error_icon.png",
-// ":/MessageBox/question_icon.png") and its "Level" style property; every button given to
-// the constructor gets an object name ("buttonOk", "buttonCancel", ...) and every button,
-// each time the box is shown, the "SubStyle", "styleHint" and "buttonRole" properties the
-// host's style sheet matches on. Links clicked in its labels can be handed to the
-// application's links opener instead of being opened by the labels themselves.
+/// The application's message box. A level gives it its default title, its icon (the host's
+/// resources ":/MessageBox/info_icon.png", ":/MessageBox/error_icon.png",
+/// ":/MessageBox/question_icon.png") and its "Level" style property; every button given to
+/// the constructor gets an object name ("buttonOk", "buttonCancel", ...) and every button,
+/// each time the box is shown, the "SubStyle", "styleHint" and "buttonRole" properties the
+/// host's style sheet matches on. Links clicked in its labels can be handed to the
+/// application's links opener instead of being opened by the labels themselves.
 class ZQTUTIL_EXPORT AlertBox : public QMessageBox
 {
     Q_OBJECT
+    /// The minimum width, for style sheets ("qproperty-minimumDialogWidth: 420;"): SetWidth, GetWidth.
     Q_PROPERTY(int minimumDialogWidth READ GetWidth WRITE SetWidth)
+    /// The spacing between the buttons: SetSpacing, GetSpacing.
     Q_PROPERTY(int spacing READ GetSpacing WRITE SetSpacing)
+    /// Whether the level's icon is used: SetUseDefaultLevelIcon, GetUseDefaultLevelIcon.
     Q_PROPERTY(bool useDefaultLevelIcon READ GetUseDefaultLevelIcon WRITE SetUseDefaultLevelIcon)
 public:
+    /// The kind of message, which chooses the default title, the icon and the "Level" property.
     enum Level {
-        Information = 0, // title "Information", message level Information
-        Error = 1,       // title "Error", message level Error
-        Question = 2,    // no default title; with none given, a minimum width of 300
+        Information = 0, ///< title "Information", message level Information
+        Error = 1,       ///< title "Error", message level Error
+        Question = 2,    ///< no default title; with none given, a minimum width of 300
     };
 
-    // A plain box: level Information, but no button names, "Level" property or title.
+    /// A plain box: level Information, but no button names, "Level" property or title.
     AlertBox();
-    // An empty `title` takes the level's default. A value that is not a Level gives no
-    // title, no "Level" property and no icon. Buttons added later (addButton) are styled
-    // when the box is shown, but get no object name.
+    /// An empty `title` takes the level's default. A value that is not a Level gives no
+    /// title, no "Level" property and no icon. Buttons added later (addButton) are styled
+    /// when the box is shown, but get no object name.
     AlertBox(Level level, const QString& title, const QString& text, QMessageBox::StandardButtons buttons = Ok,
         QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     ~AlertBox() override;
 
-    // Builds, runs modally and destroys a box; returns the button that closed it.
+    /// Builds, runs modally and destroys a box; returns the button that closed it.
     static QMessageBox::StandardButton Exec(Level level, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons = Ok, QWidget* parent = nullptr,
         Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    // Prepares the box (button styles, level icon, repolish) and runs it modally.
+    /// Prepares the box (button styles, level icon, repolish) and runs it modally.
     virtual QMessageBox::StandardButton Exec();
-    // Prepares the box, sets its modality and shows it without blocking.
+    /// Prepares the box, sets its modality and shows it without blocking.
     virtual void Show(bool modal);
 
-    // The informative text, as given: rich text with an anchor makes a clickable link.
+    /// The informative text, as given: rich text with an anchor makes a clickable link.
     void SetLearnMoreLink(const QString& link);
-    // Hands links clicked in the box's labels to `opener` (kept alive by the labels), or,
-    // with null, lets the labels open them again. Only labels that exist now are affected:
-    // call SetLearnMoreLink first.
+    /// Hands links clicked in the box's labels to `opener` (kept alive by the labels), or,
+    /// with null, lets the labels open them again. Only labels that exist now are affected:
+    /// call SetLearnMoreLink first.
     void SetLinksOpener(const std::shared_ptr<Zelvan::App::ILinksOpener>& opener);
 
-    // A negative width removes the minimum. The minimum survives the box rebuilding its
-    // layout (new icon, informative text): it is put back on the next pass of the event
-    // loop. Does nothing if the box's layout is not a grid.
+    /// A negative width removes the minimum. The minimum survives the box rebuilding its
+    /// layout (new icon, informative text): it is put back on the next pass of the event
+    /// loop. Does nothing if the box's layout is not a grid.
     void SetWidth(int width);
-    // The minimum width in force; -1 when there is none (0 while a removed minimum waits
-    // for the event loop to delete it).
+    /// The minimum width in force; -1 when there is none (0 while a removed minimum waits
+    /// for the event loop to delete it).
     int GetWidth() const;
 
-    // Spacing between the buttons; nothing changes while the box has no buttons.
+    /// Spacing between the buttons; nothing changes while the box has no buttons.
     void SetSpacing(int spacing);
-    // The last spacing set (0 initially), not read back from the layout.
+    /// The last spacing set (0 initially), not read back from the layout.
     int GetSpacing() const;
 
-    // Whether a box without an icon of its own gets its level's icon when prepared.
+    /// Whether a box without an icon of its own gets its level's icon when prepared.
     void SetUseDefaultLevelIcon(bool use);
+    /// 1 when the level's icon is used (the default), else 0.
     int GetUseDefaultLevelIcon() const;
 
 private:

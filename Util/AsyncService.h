@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// The worker-thread job service with progress, cancellation and errors.
+
 #include <Util/FunctorExecutionForwarder.h>
 #include <Util/ZQtUtilExport.h>
 
@@ -15,76 +18,78 @@ class QThread;
 
 namespace Zelvan::Util {
 
-// Runs jobs one at a time, in the order they are started, on a worker thread of its own,
-// and delivers their progress and their end on the thread that created the service (the
-// owning thread, which must run a Qt event loop). All operations, and the destruction,
-// belong to the owning thread; a job talks to the service only through its Reporter.
-//
-//     service.post([](AsyncService::Reporter* reporter) {
-//             for (int i = 0; i < 100; ++i) {
-//                 reporter->throwIfCancelled();
-//                 work(i);
-//                 reporter->reportProgress(i + 1);
-//             }
-//         })
-//         .onProgress([bar](int value) { bar->setValue(value); })
-//         .onError([](std::exception_ptr error) { show(error); })
-//         .onFinished([] { done(); });   // the job starts here, when the runner goes
-//
-// A job ends in one of three ways: it returns (finished), it throws AsyncService::Cancelled
-// (cancelled), or it throws anything else (failed; the exception is kept in Task::error).
-// At most one end callback runs: onError for a failed job, onCancelled for a cancelled one,
-// onFinished otherwise, so a failed job without onError and a cancelled job without
-// onCancelled end in onFinished. A cancellation request only sets a flag the job may read;
-// what counts is how the job ends. Callbacks must not throw.
+/// Runs jobs one at a time, in the order they are started, on a worker thread of its own,
+/// and delivers their progress and their end on the thread that created the service (the
+/// owning thread, which must run a Qt event loop). All operations, and the destruction,
+/// belong to the owning thread; a job talks to the service only through its Reporter.
+/// @code
+///     service.post([](AsyncService::Reporter* reporter) {
+///             for (int i = 0; i < 100; ++i) {
+///                 reporter->throwIfCancelled();
+///                 work(i);
+///                 reporter->reportProgress(i + 1);
+///             }
+///         })
+///         .onProgress([bar](int value) { bar->setValue(value); })
+///         .onError([](std::exception_ptr error) { show(error); })
+///         .onFinished([] { done(); });   // the job starts here, when the runner goes
+/// @endcode
+/// A job ends in one of three ways: it returns (finished), it throws AsyncService::Cancelled
+/// (cancelled), or it throws anything else (failed; the exception is kept in Task::error).
+/// At most one end callback runs: onError for a failed job, onCancelled for a cancelled one,
+/// onFinished otherwise, so a failed job without onError and a cancelled job without
+/// onCancelled end in onFinished. A cancellation request only sets a flag the job may read;
+/// what counts is how the job ends. Callbacks must not throw.
 class ZQTUTIL_EXPORT AsyncService
 {
 public:
     struct Reporter;
 
-    // One job and its callbacks. The service owns a posted task and deletes it once its
-    // end has been delivered.
+    /// One job and its callbacks. The service owns a posted task and deletes it once its
+    /// end has been delivered.
     struct Task
     {
-        AsyncService* service = nullptr;
-        std::exception_ptr error;
-        std::function<void(Reporter*)> work;
-        std::function<void()> onFinished;
-        std::function<void()> onCancelled;
-        std::function<void(int)> onProgress;
-        std::function<void(std::exception_ptr)> onError;
+        AsyncService* service = nullptr;                 ///< The service it was posted to (set by post).
+        std::exception_ptr error;                        ///< What a failed job threw; empty otherwise.
+        std::function<void(Reporter*)> work;             ///< The job, run on the worker thread.
+        std::function<void()> onFinished;                ///< Called when the job returned (see above).
+        std::function<void()> onCancelled;               ///< Called when the job threw Cancelled.
+        std::function<void(int)> onProgress;             ///< Called with each reported value.
+        std::function<void(std::exception_ptr)> onError; ///< Called with `error` when the job failed.
     };
 
-    // What a job holds while it runs. It lives until the job's end has been delivered on
-    // the owning thread, so threads that a job starts itself may use it until then, which
-    // in practice means until the job returns.
+    /// What a job holds while it runs. It lives until the job's end has been delivered on
+    /// the owning thread, so threads that a job starts itself may use it until then, which
+    /// in practice means until the job returns.
     struct Reporter
     {
-        AsyncService* service;
-        Task* task;
-        // Set by AsyncService::cancel on the owning thread, read by the job.
+        AsyncService* service; ///< The task's service.
+        Task* task;            ///< The task being run.
+        /// Set by AsyncService::cancel on the owning thread, read by the job.
         std::atomic<bool> cancelled{false};
 
-        // Sends `value` to the task's onProgress, from any thread. Values sent by one
-        // thread arrive in order, and before the job's end when sent before the job
-        // returned; a value that arrives after the end is dropped.
+        /// Sends `value` to the task's onProgress, from any thread. Values sent by one
+        /// thread arrive in order, and before the job's end when sent before the job
+        /// returned; a value that arrives after the end is dropped.
         void reportProgress(int value) { service->report(task, value); }
-        // True once cancellation was requested.
+        /// True once cancellation was requested.
         bool isCancelled() const { return cancelled.load(); }
-        // Throws AsyncService::Cancelled once cancellation was requested.
+        /// Throws AsyncService::Cancelled once cancellation was requested.
         void throwIfCancelled() const;
     };
 
-    // Returned by post: sets the task's callbacks, then starts the task when it is
-    // destroyed, so a runner kept as a temporary starts it at the end of the statement.
-    // It can be moved, not copied; a runner holding null (moved from, or returned by a
-    // post that refused its task) starts nothing and ignores the setters. It must not
-    // outlive its service.
+    /// Returned by post: sets the task's callbacks, then starts the task when it is
+    /// destroyed, so a runner kept as a temporary starts it at the end of the statement.
+    /// It can be moved, not copied; a runner holding null (moved from, or returned by a
+    /// post that refused its task) starts nothing and ignores the setters. It must not
+    /// outlive its service.
     struct TaskRunner
     {
-        Task* task;
+        Task* task; ///< The task to start; null when there is none.
 
+        /// Holds `task` (may be null); post makes runners.
         explicit TaskRunner(Task* task) : task(task) {}
+        /// Takes the task over from `other`, which then holds null.
         TaskRunner(TaskRunner&& other) noexcept : task(other.task) { other.task = nullptr; }
         TaskRunner(const TaskRunner&) = delete;
         TaskRunner& operator=(const TaskRunner&) = delete;
@@ -95,9 +100,13 @@ public:
                 task->service->run(task);
         }
 
+        /// Sets Task::onFinished; returns this runner, for chaining.
         TaskRunner& onFinished(std::function<void()> f) { return set(&Task::onFinished, std::move(f)); }
+        /// Sets Task::onCancelled; returns this runner.
         TaskRunner& onCancelled(std::function<void()> f) { return set(&Task::onCancelled, std::move(f)); }
+        /// Sets Task::onProgress; returns this runner.
         TaskRunner& onProgress(std::function<void(int)> f) { return set(&Task::onProgress, std::move(f)); }
+        /// Sets Task::onError; returns this runner.
         TaskRunner& onError(std::function<void(std::exception_ptr)> f) { return set(&Task::onError, std::move(f)); }
 
     private:
@@ -110,43 +119,43 @@ public:
         }
     };
 
-    // Thrown by a job to end as cancelled.
+    /// Thrown by a job to end as cancelled.
     struct Cancelled
     {
     };
 
-    // The calling thread becomes the owning thread. The worker thread starts with the
-    // first task.
+    /// The calling thread becomes the owning thread. The worker thread starts with the
+    /// first task.
     AsyncService();
-    // Waits, without a time limit, for the running job to return (it is not asked to
-    // stop); tasks queued behind it never start. No callback runs afterwards; tasks not
-    // yet ended are deleted with their reporters.
+    /// Waits, without a time limit, for the running job to return (it is not asked to
+    /// stop); tasks queued behind it never start. No callback runs afterwards; tasks not
+    /// yet ended are deleted with their reporters.
     virtual ~AsyncService();
 
     AsyncService(const AsyncService&) = delete;
     AsyncService& operator=(const AsyncService&) = delete;
 
-    // Registers `task` (built with new; the service owns it from now on) and returns its
-    // runner: sets task->service, clears task->error and creates its reporter. Nothing runs
-    // until the runner is destroyed; from then on the worker reads the task, so leave it
-    // alone. Returns a runner holding null, and takes nothing, for a null task or one that
-    // is already registered here.
+    /// Registers `task` (built with new; the service owns it from now on) and returns its
+    /// runner: sets task->service, clears task->error and creates its reporter. Nothing runs
+    /// until the runner is destroyed; from then on the worker reads the task, so leave it
+    /// alone. Returns a runner holding null, and takes nothing, for a null task or one that
+    /// is already registered here.
     TaskRunner post(Task* task);
-    // Posts a new task running `work`, with no callbacks. An empty `work` fails the job
-    // with std::bad_function_call.
+    /// Posts a new task running `work`, with no callbacks. An empty `work` fails the job
+    /// with std::bad_function_call.
     TaskRunner post(std::function<void(Reporter*)> work);
 
-    // Asks a registered task's job to stop (sets its reporter's flag); it neither removes
-    // the task nor keeps it from starting. Ignores tasks that are not registered.
+    /// Asks a registered task's job to stop (sets its reporter's flag); it neither removes
+    /// the task nor keeps it from starting. Ignores tasks that are not registered.
     void cancel(Task* task);
-    // True from post until the task's end has been delivered.
+    /// True from post until the task's end has been delivered.
     bool contains(Task* task) const;
-    // True when no task is registered.
+    /// True when no task is registered.
     bool empty() const;
 
-    // Moves `object` (no parent; living in the calling thread) to the worker thread, so that
-    // its slots and queued calls run there, between jobs, once the worker thread has started
-    // (with the first task). Move it back or destroy it before the service goes.
+    /// Moves `object` (no parent; living in the calling thread) to the worker thread, so that
+    /// its slots and queued calls run there, between jobs, once the worker thread has started
+    /// (with the first task). Move it back or destroy it before the service goes.
     void attach(QObject* object);
 
 private:

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// Starting a program when the user logs on.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QString>
@@ -9,48 +12,55 @@
 
 namespace Zelvan::Util {
 
-// Starting a program when the user logs on. Entries are known by a caller-chosen name.
+/// Starting a program when the user logs on. Entries are known by a caller-chosen name.
 class ZQTUTIL_EXPORT IAutoLauncher
 {
 public:
     virtual ~IAutoLauncher();
 
-    // True if an entry of exactly this name (case-sensitive) is registered.
+    /// True if an entry of exactly this name (case-sensitive) is registered.
     virtual bool IsInAutorun(const QString& name) = 0;
-    // Registers `programPath` with `arguments` under `name`, replacing an entry of that
-    // name; false if it was refused or failed (one ERROR line in the log).
+    /// Registers `programPath` with `arguments` under `name`, replacing an entry of that
+    /// name; false if it was refused or failed (one ERROR line in the log).
     virtual bool AddToAutorun(const QString& name, const QString& programPath, const QStringList& arguments) = 0;
-    // Removes the entry; true also when there was none. False for an empty name.
+    /// Removes the entry; true also when there was none. False for an empty name.
     virtual bool RemoveFromAutorun(const QString& name) = 0;
-    // The names of every registered entry (the program's own or not).
+    /// The names of every registered entry (the program's own or not).
     virtual QStringList GetAutorunNames() = 0;
 };
 
-// Registry: Windows: a value under the current user's "Run" key, holding the quoted
-//   program path and the arguments (each quoted by the command-line rules when it holds
-//   a space, a tab or a double quote, or is empty). Every operation succeeds (Remove with
-//   a non-empty name), as the registry reports no failure.
-//   Linux: an XDG autostart entry $XDG_CONFIG_HOME/autostart/<name>.desktop
-//   (Type=Application, Name, Exec quoted by the Desktop Entry rules). Names that are
-//   empty, start with a dot, or hold a "/", a NUL or a line break are refused, as are
-//   arguments holding a NUL or another control character than tab, line feed and
-//   carriage return; a file that cannot be written or removed gives false.
-// TaskScheduler: Windows: a task run at logon with the highest privileges, made, queried
-//   and deleted by "schtasks" started elevated (the user is asked). Names, paths and
-//   arguments holding a double quote or a control character are refused.
-//   Linux: a systemd user unit $XDG_CONFIG_HOME/systemd/user/<name>.service, wanted by
-//   graphical-session.target (so it starts with a desktop session that starts that
-//   target), enabled, queried and disabled with "systemctl --user". The unit name is the
-//   entry name with every character but ASCII letters, digits, ":", "_", "." and "-"
-//   written as \xNN per UTF-8 byte; the name rules are those of the Linux registry form,
-//   the unit name may hold at most 255 characters, and a program path must not start
-//   with one of "@-:+!" (ExecStart's prefixes).
-//   Each command may take 5000 ms; one that takes longer counts as failed (on Linux it is
-//   stopped). Adding fails when the command reports failure; removing succeeds when the
-//   command ran, whether or not there was an entry. GetAutorunNames() is always empty.
-enum class AutoLauncherImplType { Registry = 0, TaskScheduler = 1 };
+/// Where a launcher keeps its entries.
+enum class AutoLauncherImplType {
+    /// Windows: a value under the current user's "Run" key, holding the quoted program path
+    /// and the arguments (each quoted by the command-line rules when it holds a space, a tab
+    /// or a double quote, or is empty). Every operation succeeds (Remove with a non-empty
+    /// name), as the registry reports no failure.
+    ///
+    /// Linux: an XDG autostart entry `$XDG_CONFIG_HOME/autostart/<name>.desktop`
+    /// (Type=Application, Name, Exec quoted by the Desktop Entry rules). Names that are
+    /// empty, start with a dot, or hold a "/", a NUL or a line break are refused, as are
+    /// arguments holding a NUL or another control character than tab, line feed and
+    /// carriage return; a file that cannot be written or removed gives false.
+    Registry = 0,
+    /// Windows: a task run at logon with the highest privileges, made, queried and deleted
+    /// by "schtasks" started elevated (the user is asked). Names, paths and arguments
+    /// holding a double quote or a control character are refused.
+    ///
+    /// Linux: a systemd user unit `$XDG_CONFIG_HOME/systemd/user/<name>.service`, wanted by
+    /// graphical-session.target (so it starts with a desktop session that starts that
+    /// target), enabled, queried and disabled with "systemctl --user". The unit name is the
+    /// entry name with every character but ASCII letters, digits, ":", "_", "." and "-"
+    /// written as `\xNN` per UTF-8 byte; the name rules are those of the Linux registry
+    /// form, the unit name may hold at most 255 characters, and a program path must not
+    /// start with one of "@-:+!" (ExecStart's prefixes).
+    ///
+    /// Each command may take 5000 ms; one that takes longer counts as failed (on Linux it is
+    /// stopped). Adding fails when the command reports failure; removing succeeds when the
+    /// command ran, whether or not there was an entry. GetAutorunNames() is always empty.
+    TaskScheduler = 1,
+};
 
-// A new launcher of the chosen kind; any value other than TaskScheduler gives Registry.
+/// A new launcher of the chosen kind; any value other than TaskScheduler gives Registry.
 ZQTUTIL_EXPORT std::shared_ptr<IAutoLauncher> GetAutoLauncherImpl(AutoLauncherImplType type);
 
 } // namespace Zelvan::Util

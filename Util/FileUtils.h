@@ -11,98 +11,101 @@
 
 namespace Zelvan {
 
-// Why a folder typed by the user cannot serve as a destination (see IsThisPathValid).
+/// Why a folder typed by the user cannot serve as a destination (see IsThisPathValid).
 enum class PathValidationState : int {
-    Valid = 0,
-    Empty = 1,
-    NotAbsolute = 2,
-    NotAccessible = 3,
-    SpaceAtNameEnd = 4,
-    NotAvailable = 5,
+    Valid = 0,          ///< usable
+    Empty = 1,          ///< "Destination folder path cannot be empty"
+    NotAbsolute = 2,    ///< "Destination folder path must be absolute"
+    NotAccessible = 3,  ///< "Can't access the specified destination folder"
+    SpaceAtNameEnd = 4, ///< "Last letter in folder name mustn't be space"
+    NotAvailable = 5,   ///< "The specified destination is not available"
 };
 
 } // namespace Zelvan
 
-// Helpers around an application's files and output folders. They keep no state between
-// calls, may run on any thread, and report failures only through their results: none of
-// them throws for a bad path or a failed system call.
+/// @file
+/// Helpers around an application's files and output folders. They keep no state between
+/// calls, may run on any thread, and report failures only through their results: none of
+/// them throws for a bad path or a failed system call.
 namespace Zelvan::Util {
 
-// Whether `path` can serve as a destination folder. The rules run in this order, the first
-// that fails decides:
-//   Empty           the text is empty (a text of blanks is not empty, and is not absolute);
-//   NotAbsolute     the path is relative;
-//   NotAccessible   something exists at the path, but the current user may not write there
-//                   or a temporary file cannot really be created in it (CanCreateFileIn);
-//                   the two rules below are not applied to an existing path;
-//   SpaceAtNameEnd  a folder name of the path ends with a space (" /", " \", or a final " ");
-//   NotAvailable    the folders cannot be created.
-// A missing path is probed by creating its folders and removing them again: only the
-// folders the probe itself created are removed. Two validations of overlapping new paths
-// at the same time can disturb each other's probe.
+/// Whether `path` can serve as a destination folder. The rules run in this order, the first
+/// that fails decides:
+/// - `Empty`: the text is empty (a text of blanks is not empty, and is not absolute);
+/// - `NotAbsolute`: the path is relative;
+/// - `NotAccessible`: something exists at the path, but the current user may not write
+///   there or a temporary file cannot really be created in it (CanCreateFileIn); the two
+///   rules below are not applied to an existing path;
+/// - `SpaceAtNameEnd`: a folder name of the path ends with a space (" /", " \", or a
+///   final " ");
+/// - `NotAvailable`: the folders cannot be created.
+///
+/// A missing path is probed by creating its folders and removing them again: only the
+/// folders the probe itself created are removed. Two validations of overlapping new paths
+/// at the same time can disturb each other's probe.
 ZQTUTIL_EXPORT Zelvan::PathValidationState IsThisPathValid(const QString& path);
-// The same rules; true if the path is valid. Otherwise false, and when `message` is not
-// null it receives the refusal's text for the user, translated in the context "QObject"
-// and trimmed ("Destination folder path cannot be empty", ...). A valid path leaves
-// `*message` untouched.
+/// The same rules; true if the path is valid. Otherwise false, and when `message` is not
+/// null it receives the refusal's text for the user, translated in the context "QObject"
+/// and trimmed ("Destination folder path cannot be empty", ...). A valid path leaves
+/// `*message` untouched.
 ZQTUTIL_EXPORT bool IsThisPathValid(const QString& path, QString* message);
 
-// The size in bytes of a file, or of everything inside a folder tree (hidden entries
-// included; folders themselves count nothing). A symbolic link counts the size of the
-// file it points to and is never entered: a link to a folder counts 0, with a log line as
-// below. Returns 0, with one ERROR log line
-// "Erorr get size for: <path>", for a missing path, something that is neither a file nor a
-// folder, or a file system error; an entry inside a folder that fails that way counts 0
-// (with its own log line), and a folder whose listing fails counts 0 as a whole.
+/// The size in bytes of a file, or of everything inside a folder tree (hidden entries
+/// included; folders themselves count nothing). A symbolic link counts the size of the
+/// file it points to and is never entered: a link to a folder counts 0, with a log line as
+/// below. Returns 0, with one ERROR log line
+/// "Erorr get size for: <path>", for a missing path, something that is neither a file nor a
+/// folder, or a file system error; an entry inside a folder that fails that way counts 0
+/// (with its own log line), and a folder whose listing fails counts 0 as a whole.
 ZQTUTIL_EXPORT long long GetPathSize(const Zelvan::ioPath& path);
 
-// Prunes `path`: removes every entry last modified `days` or more days ago (0: everything
-// modified up to now). An old folder is pruned the same way and removed if it ends up
-// empty; a folder modified within the period is kept and not looked into. A symbolic link
-// inside is removed itself: what it points to is never touched (`path` itself may name a
-// link to the folder to prune). With `removeSelf`, `path` itself is removed too if it ends
-// up empty. Entries that cannot be removed stay; nothing is reported.
+/// Prunes `path`: removes every entry last modified `days` or more days ago (0: everything
+/// modified up to now). An old folder is pruned the same way and removed if it ends up
+/// empty; a folder modified within the period is kept and not looked into. A symbolic link
+/// inside is removed itself: what it points to is never touched (`path` itself may name a
+/// link to the folder to prune). With `removeSelf`, `path` itself is removed too if it ends
+/// up empty. Entries that cannot be removed stay; nothing is reported.
 ZQTUTIL_EXPORT void RemoveDir(const QString& path, int days, bool removeSelf);
 
-// Deletes the file (or empty folder); true if it was deleted, false otherwise.
+/// Deletes the file (or empty folder); true if it was deleted, false otherwise.
 ZQTUTIL_EXPORT bool RemoveFile(Zelvan::ioPath path);
 
-// True if a temporary file can be created and opened in `folder` (a relative folder is
-// taken from the working directory); the file is deleted again before returning.
+/// True if a temporary file can be created and opened in `folder` (a relative folder is
+/// taken from the working directory); the file is deleted again before returning.
 ZQTUTIL_EXPORT bool TryCreateTmpFile(const QString& folder);
 
-// A folder for `location`, with native separators: its first non-empty standard location,
-// else the first documents location, else the home folder; a symbolic link is replaced by
-// its target. The folder need not exist.
+/// A folder for `location`, with native separators: its first non-empty standard location,
+/// else the first documents location, else the home folder; a symbolic link is replaced by
+/// its target. The folder need not exist.
 ZQTUTIL_EXPORT QString GetStandardPath(QStandardPaths::StandardLocation location);
 
-// The user's videos folder (GetStandardPath) joined with `name`; the folder need not exist.
+/// The user's videos folder (GetStandardPath) joined with `name`; the folder need not exist.
 ZQTUTIL_EXPORT QString GetZelvanLibraryPath(QString name);
 
-// Shows `folder` in the desktop's file manager with `items` (files inside it) selected, or
-// the folder alone when `items` is empty. True if the file manager was asked successfully;
-// false if the folder or an item does not exist (nothing is shown then) or the file manager
-// refused. When the items cannot be shown selected at all (no file manager that can do it)
-// the folder alone is opened instead. Forward and back slashes are accepted alike; on Linux,
-// where a back slash is an ordinary character of file names, a path that does not exist as
-// written is read with its back slashes as separators.
+/// Shows `folder` in the desktop's file manager with `items` (files inside it) selected, or
+/// the folder alone when `items` is empty. True if the file manager was asked successfully;
+/// false if the folder or an item does not exist (nothing is shown then) or the file manager
+/// refused. When the items cannot be shown selected at all (no file manager that can do it)
+/// the folder alone is opened instead. Forward and back slashes are accepted alike; on Linux,
+/// where a back slash is an ordinary character of file names, a path that does not exist as
+/// written is read with its back slashes as separators.
 ZQTUTIL_EXPORT bool ExploreFile(const Zelvan::ioPath& folder, const std::vector<Zelvan::ioPath>& items);
-// Shows the folder of `file` with `file` selected; see above.
+/// Shows the folder of `file` with `file` selected; see above.
 ZQTUTIL_EXPORT bool ExploreFile(const Zelvan::ioPath& file);
-// ExploreFile for a path given as text.
+/// ExploreFile for a path given as text.
 ZQTUTIL_EXPORT bool ExploreSingleFile(const QString& file);
 
-// True if the current user's access rights allow adding files to `folder` and a temporary
-// file can really be created there (TryCreateTmpFile), so a read-only volume or a full one
-// answers false.
+/// True if the current user's access rights allow adding files to `folder` and a temporary
+/// file can really be created there (TryCreateTmpFile), so a read-only volume or a full one
+/// answers false.
 ZQTUTIL_EXPORT bool CanCreateFileIn(const QString& folder);
-// True if the current user's access rights allow listing `folder` and reading its files.
+/// True if the current user's access rights allow listing `folder` and reading its files.
 ZQTUTIL_EXPORT bool CanReadFileIn(const QString& folder);
 
-// The bytes available to the current user (quotas and reserved blocks taken into account)
-// on the volume of `path`: a folder, or a file whose folder exists. Returns -1, with one
-// ERROR log line "Error GetAvailableDiskSpace for mountpoint: '<path>' 0x<error code>", when
-// the system cannot tell (for example when the folder does not exist).
+/// The bytes available to the current user (quotas and reserved blocks taken into account)
+/// on the volume of `path`: a folder, or a file whose folder exists. Returns -1, with one
+/// ERROR log line "Error GetAvailableDiskSpace for mountpoint: '<path>' 0x<error code>", when
+/// the system cannot tell (for example when the folder does not exist).
 ZQTUTIL_EXPORT long long GetAvailableDiskSpace(const Zelvan::ioPath& path);
 
 } // namespace Zelvan::Util

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// Widgets that react to the mouse as one.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QObject>
@@ -10,25 +13,26 @@
 
 namespace Zelvan::Util {
 
-// Widgets that react to the mouse as one: an Enter, Leave, HoverEnter or HoverLeave event
-// of any member is delivered to every other member as well. It works only through an event
-// filter on the members, which keep their own event handling; the group never owns them.
+/// Widgets that react to the mouse as one: an Enter, Leave, HoverEnter or HoverLeave event
+/// of any member is delivered to every other member as well. It works only through an event
+/// filter on the members, which keep their own event handling; the group never owns them.
 class ZQTUTIL_EXPORT HoverGroup : public QObject
 {
 public:
+    /// An empty group, owned by `parent` when it is not null.
     explicit HoverGroup(QWidget* parent = nullptr);
     ~HoverGroup() override;
 
-    // Makes `widget` a member (again: a member's record is reset, so it receives the next
-    // forwarded event whatever its type), turns on its Qt::WA_Hover and installs the group
-    // as its event filter. Null is ignored.
+    /// Makes `widget` a member (again: a member's record is reset, so it receives the next
+    /// forwarded event whatever its type), turns on its Qt::WA_Hover and installs the group
+    /// as its event filter. Null is ignored.
     void addItem(QWidget* widget);
-    // `widget` no longer receives the group's events. Its WA_Hover and the filter stay, so
-    // its own enter, leave and hover events still reach the other members.
+    /// `widget` no longer receives the group's events. Its WA_Hover and the filter stay, so
+    /// its own enter, leave and hover events still reach the other members.
     void removeItem(QWidget* widget);
 
 protected:
-    // Lets every event through.
+    /// Lets every event through.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// A function taking an int as the target of a string-based connect.
+
 #include <Util/Failure.h>
 #include <Util/ZQtUtilExport.h>
 
@@ -9,20 +12,24 @@
 
 namespace Zelvan::Util {
 
-// LambdaQt4 for signals with one int argument:
-//     connect(spinBox, SIGNAL(valueChanged(int)), new LambdaQt4WithIntParameter(f, parent),
-//             SLOT(execute(int)));
+/// LambdaQt4 for signals with one int argument:
+/// @code
+///     connect(spinBox, SIGNAL(valueChanged(int)), new LambdaQt4WithIntParameter(f, parent),
+///             SLOT(execute(int)));
+/// @endcode
 class ZQTUTIL_EXPORT LambdaQt4WithIntParameter : public QObject
 {
     Q_OBJECT
 public:
+    /// Keeps a copy of `f`; owned by `parent` when it is not null. `f` receives the sender
+    /// and the signal's argument.
     LambdaQt4WithIntParameter(const std::function<void(QObject*, int)>& f, QObject* parent)
         : QObject(parent), m_function(f)
     {}
 
 public slots:
-    // Throws std::logic_error "LambdaQt4WithIntParameter use without functor!" when the
-    // function is empty.
+    /// Throws std::logic_error "LambdaQt4WithIntParameter use without functor!" when the
+    /// function is empty.
     void execute(int inputParam)
     {
         if (!m_function)

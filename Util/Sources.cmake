@@ -24,6 +24,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     SystemUtils.cpp
     TemporaryDir.cpp
     TimeUpdater.cpp
+    Translations.cpp
     UndoHandlerStack.cpp
     UnitsAndMeasures.cpp
     ValidationInputDialog.cpp
@@ -102,6 +103,7 @@ set(ZQTUTIL_HEADERS
     SystemUtils.h
     TemporaryDir.h
     TimeUpdater.h
+    Translations.h
     UndoHandlerStack.h
     UnitsAndMeasures.h
     ValidationInputDialog.h

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// Console output streams that write text correctly to a console or a redirected stream.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QString>
@@ -7,29 +10,29 @@
 
 #include <cstdio>
 
-// A text stream on standard output or standard error whose QString insertion writes the
-// text straight to the standard handle: as UTF-16 through the console API when it is an
-// interactive console, as UTF-8 bytes when it is redirected to a file or a pipe (on
-// Linux, a console is a terminal and both write UTF-8).
-//
-// Only a QString inserted through a ConsoleOutputStream reference takes that way, and it
-// neither uses nor flushes the text stream's buffer. Every other insertion (numbers,
-// characters, C strings, manipulators, and a QString inserted into the QTextStream& that
-// such an insertion returns) is QTextStream's own and goes through that buffer, so text
-// inserted that way may reach the output after a QString inserted later.
+/// A text stream on standard output or standard error whose QString insertion writes the
+/// text straight to the standard handle: as UTF-16 through the console API when it is an
+/// interactive console, as UTF-8 bytes when it is redirected to a file or a pipe (on
+/// Linux, a console is a terminal and both write UTF-8).
+///
+/// Only a QString inserted through a ConsoleOutputStream reference takes that way, and it
+/// neither uses nor flushes the text stream's buffer. Every other insertion (numbers,
+/// characters, C strings, manipulators, and a QString inserted into the QTextStream& that
+/// such an insertion returns) is QTextStream's own and goes through that buffer, so text
+/// inserted that way may reach the output after a QString inserted later.
 class ZQTUTIL_EXPORT ConsoleOutputStream : public QTextStream
 {
 public:
-    // `stream` must be stdout or stderr. Throws std::invalid_argument "Invalid output
-    // stream" for any other stream, and std::logic_error "Failed to obtain stream handle,
-    // not a valid output stream" when the system has no valid handle for it (a missing
-    // handle or a closed descriptor is not a console; writes to it are dropped).
+    /// `stream` must be stdout or stderr. Throws std::invalid_argument "Invalid output
+    /// stream" for any other stream, and std::logic_error "Failed to obtain stream handle,
+    /// not a valid output stream" when the system has no valid handle for it (a missing
+    /// handle or a closed descriptor is not a console; writes to it are dropped).
     explicit ConsoleOutputStream(FILE* stream);
     ~ConsoleOutputStream() override;
 
     using QTextStream::operator<<;
-    // Throws std::logic_error "Failed to write to console" when writing to a console
-    // fails; a failed or short write to a redirected stream is dropped silently.
+    /// Throws std::logic_error "Failed to write to console" when writing to a console
+    /// fails; a failed or short write to a redirected stream is dropped silently.
     ConsoleOutputStream& operator<<(const QString& text);
 
 private:
@@ -41,10 +44,10 @@ private:
     bool isConsole;
 };
 
-// Owns the process's console streams while it lives and publishes them through qinPtr,
-// qoutPtr and qerrPtr. The application creates one (the library never does) before
-// other threads use the pointers and destroys it after they stop; if construction
-// throws (see ConsoleOutputStream), the pointers stay null.
+/// Owns the process's console streams while it lives and publishes them through qinPtr,
+/// qoutPtr and qerrPtr. The application creates one (the library never does) before
+/// other threads use the pointers and destroys it after they stop; if construction
+/// throws (see ConsoleOutputStream), the pointers stay null.
 class ZQTUTIL_EXPORT QtStdStreamsInitializer
 {
 public:
@@ -60,7 +63,9 @@ private:
     ConsoleOutputStream m_error;
 };
 
-// The streams of the living QtStdStreamsInitializer; null while there is none.
+/// Standard input of the living QtStdStreamsInitializer; null while there is none.
 ZQTUTIL_EXPORT extern QTextStream* qinPtr;
+/// Standard output of the living QtStdStreamsInitializer; null while there is none.
 ZQTUTIL_EXPORT extern ConsoleOutputStream* qoutPtr;
+/// Standard error of the living QtStdStreamsInitializer; null while there is none.
 ZQTUTIL_EXPORT extern ConsoleOutputStream* qerrPtr;

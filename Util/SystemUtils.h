@@ -1,5 +1,13 @@
 #pragma once
 
+/// @file
+/// Process checks, power-off and hibernation, privacy questions and native window helpers.
+///
+/// Window identifiers are Qt WId values (32 bits: a window handle on Windows, an X11 window
+/// on Linux). The window functions run on the GUI thread and report nothing; on Linux they
+/// act through the X11 input shape, and without X11 (Wayland, offscreen) they have no
+/// effect and getIgnoresMouseEvents is false.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QString>
@@ -8,7 +16,7 @@ class QWidget;
 
 namespace Zelvan::Util {
 
-// The privacy-protected resources an application may ask for.
+/// The privacy-protected resources an application may ask for.
 enum class PrivacyType {
     Camera,
     Microphone,
@@ -16,59 +24,57 @@ enum class PrivacyType {
     Accessibility,
 };
 
-// The answer to a privacy question. The platforms served here protect none of these
-// resources behind a permission, so the answer is always NotApplicable.
+/// The answer to a privacy question. The platforms served here protect none of these
+/// resources behind a permission, so the answer is always NotApplicable.
 enum class AccessStatus {
-    NotApplicable = 0, // the platform asks no permission for this resource
+    NotApplicable = 0, ///< the platform asks no permission for this resource
     NotDetermined,
     Denied,
     Restricted,
     Granted,
 };
 
-// True if the process `processId` runs the program at `executablePath`: the program's
-// path as the system reports it (on Linux with every link resolved) and `executablePath`
-// are made absolute and compared exactly (letter case counts; links in `executablePath`
-// are not resolved). False when the process does not exist or may not be examined.
+/// True if the process `processId` runs the program at `executablePath`: the program's
+/// path as the system reports it (on Linux with every link resolved) and `executablePath`
+/// are made absolute and compared exactly (letter case counts; links in `executablePath`
+/// are not resolved). False when the process does not exist or may not be examined.
 ZQTUTIL_EXPORT bool IsProcessRunning(unsigned long processId, const QString& executablePath);
 
-// Start hibernating or powering off the machine, without asking the user; true if the
-// system accepted (it then goes on by itself). False when the process lacks the right
-// (Windows: the shutdown privilege cannot be enabled; Linux: the login manager on the
-// system bus does not answer "yes" to CanHibernate / CanPowerOff) or the call is refused.
+/// Starts hibernating the machine, without asking the user; true if the system accepted
+/// (it then goes on by itself). False when the process lacks the right (Windows: the
+/// shutdown privilege cannot be enabled; Linux: the login manager on the system bus does
+/// not answer "yes" to CanHibernate) or the call is refused.
 ZQTUTIL_EXPORT bool HibernateSystem();
+/// Starts powering off the machine, as HibernateSystem does hibernating (Linux: the login
+/// manager's CanPowerOff must answer "yes").
 ZQTUTIL_EXPORT bool TurnOffSystem();
-// Whether HibernateSystem() / TurnOffSystem() would get past that right check, without
-// starting anything (on Windows the privilege is enabled, as those functions do).
+/// Whether HibernateSystem() would get past that right check, without starting anything
+/// (on Windows the privilege is enabled, as HibernateSystem does).
 ZQTUTIL_EXPORT bool CanHibernateSystem();
+/// Whether TurnOffSystem() would get past that right check, without starting anything.
 ZQTUTIL_EXPORT bool CanTurnOffSystem();
 
-// Always AccessStatus::NotApplicable, for every type.
+/// Always AccessStatus::NotApplicable, for every type.
 ZQTUTIL_EXPORT AccessStatus IsPrivacyAccessGranted(PrivacyType type);
-// Always false; nothing is shown to the user.
+/// Always false; nothing is shown to the user.
 ZQTUTIL_EXPORT bool RequestPrivacyAccess(PrivacyType type);
 
-// Window identifiers are Qt WId values (32 bits: a window handle on Windows, an X11
-// window on Linux). The window functions run on the GUI thread and report nothing; on
-// Linux they act through the X11 input shape, and without X11 (Wayland, offscreen) they
-// have no effect and getIgnoresMouseEvents is false.
-
-// The identifier as a native window handle: the same value as a pointer.
+/// The identifier as a native window handle: the same value as a pointer.
 ZQTUTIL_EXPORT void* RealWindowIdFromWId(unsigned int windowId);
-// Whether mouse input passes through the widget's native window to what lies below.
-// False for a null widget. Gives the widget a native window if it has none.
+/// Whether mouse input passes through the widget's native window to what lies below.
+/// False for a null widget. Gives the widget a native window if it has none.
 ZQTUTIL_EXPORT bool getIgnoresMouseEvents(const QWidget* widget);
-// Lets mouse input pass through the window, or stops it; writes the window's state
-// every time.
+/// Lets mouse input pass through the window, or stops it; writes the window's state
+/// every time.
 ZQTUTIL_EXPORT void setIgnoresMouseEvents(unsigned int windowId, bool ignore);
-// The same on the widget's native window (created if it has none), written only when it
-// changes. Nothing for a null widget.
+/// The same on the widget's native window (created if it has none), written only when it
+/// changes. Nothing for a null widget.
 ZQTUTIL_EXPORT void setIgnoresMouseEvents(QWidget* widget, bool ignore);
-// With false, removes the drop shadow of the window's class (Windows: CS_DROPSHADOW,
-// shared by every window of that class). True changes nothing. Linux has no such style:
-// the compositor decides, so nothing happens there.
+/// With false, removes the drop shadow of the window's class (Windows: CS_DROPSHADOW,
+/// shared by every window of that class). True changes nothing. Linux has no such style:
+/// the compositor decides, so nothing happens there.
 ZQTUTIL_EXPORT void setHasShadow(unsigned int windowId, bool hasShadow);
-// Moves the mouse cursor to (x, y) in screen coordinates.
+/// Moves the mouse cursor to (x, y) in screen coordinates.
 ZQTUTIL_EXPORT void setCursorPosition(int x, int y);
 
 } // namespace Zelvan::Util

@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// A temporary folder under a base folder of the application's own.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QString>
@@ -12,43 +15,50 @@ QT_END_NAMESPACE
 
 namespace Zelvan::Util {
 
-// A fresh, uniquely named temporary folder, placed under a base folder of its own for the
-// application, its major version and its executable:
-//   <QDir::tempPath()>/<applicationName>/<major version>/<executable base name>/XXXXXX
-// The first construction in a process empties that base folder (hidden entries stay), so
-// folders left behind by an earlier run, after a crash say, go away with the next run.
-// Without an application name or version, the folder goes directly into the temporary
-// folder, and nothing is cleaned.
-//
-// Both names must be set before the first construction, or never: once a TemporaryDir was
-// made without them, a construction with both set throws std::logic_error ("Using
-// TemporaryDir before and after applicationName and applicationVersion are set").
-//
-// On POSIX systems, whose temporary folder is shared by all users, each missing level of
-// the base folder is created private to the user (mode 0700), and a base folder with a
-// level that is a symbolic link or belongs to another user is neither cleaned nor used:
-// isValid() is then false and errorString() says why.
-//
-// Constructions may run on several threads at once; an object is not to be shared between
-// threads. The members forward to QTemporaryDir; an object that is not valid has no folder
-// (path() and filePath() are empty, remove() is false).
+/// A fresh, uniquely named temporary folder, placed under a base folder of its own for the
+/// application, its major version and its executable:
+/// `<QDir::tempPath()>/<applicationName>/<major version>/<executable base name>/XXXXXX`.
+/// The first construction in a process empties that base folder (hidden entries stay), so
+/// folders left behind by an earlier run, after a crash say, go away with the next run.
+/// Without an application name or version, the folder goes directly into the temporary
+/// folder, and nothing is cleaned.
+///
+/// Both names must be set before the first construction, or never: once a TemporaryDir was
+/// made without them, a construction with both set throws std::logic_error ("Using
+/// TemporaryDir before and after applicationName and applicationVersion are set").
+///
+/// On POSIX systems, whose temporary folder is shared by all users, each missing level of
+/// the base folder is created private to the user (mode 0700), and a base folder with a
+/// level that is a symbolic link or belongs to another user is neither cleaned nor used:
+/// isValid() is then false and errorString() says why.
+///
+/// Constructions may run on several threads at once; an object is not to be shared between
+/// threads. The members forward to QTemporaryDir; an object that is not valid has no folder
+/// (path() and filePath() are empty, remove() is false).
 class ZQTUTIL_EXPORT TemporaryDir
 {
 public:
+    /// Makes the folder (see above); isValid() tells whether that worked.
     TemporaryDir();
-    // With autoRemove() (the default), removes the folder and everything in it.
+    /// With autoRemove() (the default), removes the folder and everything in it.
     ~TemporaryDir();
 
     TemporaryDir(const TemporaryDir&) = delete;
     TemporaryDir& operator=(const TemporaryDir&) = delete;
 
+    /// True if the folder was made and may be used.
     bool isValid() const;
+    /// The folder's path; empty when not valid.
     QString path() const;
+    /// `fileName` inside the folder; empty when not valid.
     QString filePath(const QString& fileName) const;
+    /// Why the folder could not be made; empty when it was.
     QString errorString() const;
+    /// Whether the destructor removes the folder (true initially).
     bool autoRemove() const;
+    /// Chooses whether the destructor removes the folder.
     void setAutoRemove(bool autoRemove);
-    // Removes the folder and everything in it now; true on success.
+    /// Removes the folder and everything in it now; true on success.
     bool remove();
 
 private:

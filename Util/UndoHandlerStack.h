@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// Undo stacks for nested editing contexts.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QObject>
@@ -10,42 +13,50 @@ class QUndoStack;
 
 namespace Zelvan::Util {
 
-// Undo stacks in last-in-first-out order, the top one the active stack of one undo group:
-// one set of undo/redo operations and change signals always serves the innermost of
-// several nested editing contexts. Popping the top makes the one below active again.
-// The stacks are not owned: the caller creates and deletes them. A stack deleted while it
-// is pushed is forgotten (and, if it was the top, the one below becomes active).
+/// Undo stacks in last-in-first-out order, the top one the active stack of one undo group:
+/// one set of undo/redo operations and change signals always serves the innermost of
+/// several nested editing contexts. Popping the top makes the one below active again.
+/// The stacks are not owned: the caller creates and deletes them. A stack deleted while it
+/// is pushed is forgotten (and, if it was the top, the one below becomes active).
 class ZQTUTIL_EXPORT UndoHandlerStack : public QObject
 {
     Q_OBJECT
 public:
+    /// An empty stack with an undo group of its own, owned by `parent` when it is not null.
     explicit UndoHandlerStack(QObject* parent = nullptr);
     ~UndoHandlerStack() override;
 
-    // Puts `stack` on top and makes it active. A null stack is ignored. A stack is
-    // pushed at most once at a time; this is not checked.
+    /// Puts `stack` on top and makes it active. A null stack is ignored. A stack is
+    /// pushed at most once at a time; this is not checked.
     void push(QUndoStack* stack);
-    // Takes the top stack off and returns it (the caller keeps owning it), after making
-    // the stack below active, so listeners see the new state while the popped stack is
-    // still in the group. Returns null, and emits nothing, when empty.
+    /// Takes the top stack off and returns it (the caller keeps owning it), after making
+    /// the stack below active, so listeners see the new state while the popped stack is
+    /// still in the group. Returns null, and emits nothing, when empty.
     QUndoStack* pop();
 
-    // The top stack; null when empty.
+    /// The top stack; null when empty.
     QUndoStack* activeStack() const;
-    // Of the top stack; false when empty.
+    /// Whether the top stack can undo; false when empty.
     bool canUndo() const;
+    /// Whether the top stack can redo; false when empty.
     bool canRedo() const;
+    /// True when no stack is pushed.
     bool empty() const;
 
-    // On the top stack; nothing when empty.
+    /// Undoes on the top stack; nothing when empty.
     void undo();
+    /// Redoes on the top stack; nothing when empty.
     void redo();
 
 signals:
-    // Forwarded from the group: they report the active (top) stack only.
+    /// The active (top) stack's canRedo changed, or another stack became active. Like the
+    /// other signals, forwarded from the undo group: it reports the active stack only.
     void canRedoChanged(bool canRedo);
+    /// The active stack's canUndo changed.
     void canUndoChanged(bool canUndo);
+    /// The active stack's clean state changed.
     void cleanChanged(bool clean);
+    /// The active stack's index changed.
     void indexChanged(int idx);
 
 private:

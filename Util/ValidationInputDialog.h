@@ -1,5 +1,8 @@
 #pragma once
 
+/// @file
+/// The input dialog that checks its text while it is typed, and two validators.
+
 #include <Util/ZQtUtilExport.h>
 
 #include <QDialog>
@@ -11,30 +14,31 @@ class QValidator;
 
 namespace Zelvan::Util {
 
-// Asks for one line of text and checks it while it is typed. `validator` decides whether
-// the text is acceptable: it enables OK and decides what inputText() returns.
-// `warningValidator`, asked only when `validator` accepts, can add a warning without
-// blocking OK. Both get the text with its white space simplified and a message, empty at
-// each check, that they may write for the user: it is shown under the line edit while
-// either check refuses, and the line edit's style hint is then "error" (else "normal").
-// The dialog's widgets are named "contentFrame", "buttonBox", "label", "lineEdit" and
-// "errorLabel"; OK is "okButton", Cancel "cancelButton". Its parent is
-// SpontaneousDialog::findParent(). Run it with exec() or open(): OK accepts, Cancel rejects.
+/// Asks for one line of text and checks it while it is typed. `validator` decides whether
+/// the text is acceptable: it enables OK and decides what inputText() returns.
+/// `warningValidator`, asked only when `validator` accepts, can add a warning without
+/// blocking OK. Both get the text with its white space simplified and a message, empty at
+/// each check, that they may write for the user: it is shown under the line edit while
+/// either check refuses, and the line edit's style hint is then "error" (else "normal").
+/// The dialog's widgets are named "contentFrame", "buttonBox", "label", "lineEdit" and
+/// "errorLabel"; OK is "okButton", Cancel "cancelButton". Its parent is
+/// SpontaneousDialog::findParent(). Run it with exec() or open(): OK accepts, Cancel rejects.
 class ZQTUTIL_EXPORT ValidationInputDialog : public QDialog
 {
     Q_OBJECT
 public:
+    /// A check: whether `text` passes; it may write a message for the user into `message`.
     using Check = std::function<bool(const QString& text, QString& message)>;
 
-    // `text` is the initial text; a non-empty one is checked at once. Throws
-    // std::invalid_argument "Empty validation function" if either check is empty.
+    /// `text` is the initial text; a non-empty one is checked at once. Throws
+    /// std::invalid_argument "Empty validation function" if either check is empty.
     ValidationInputDialog(const QString& title, const QString& labelText, const QString& text,
         const std::function<bool(const QString&, QString&)>& validator,
         const std::function<bool(const QString&, QString&)>& warningValidator);
     ~ValidationInputDialog() override;
 
-    // The text, simplified (trimmed, inner runs of white space made one space), if
-    // `validator` accepts it now; otherwise an empty text.
+    /// The text, simplified (trimmed, inner runs of white space made one space), if
+    /// `validator` accepts it now; otherwise an empty text.
     QString inputText();
 
 private:
@@ -47,11 +51,11 @@ private:
     Check m_warningValidator;
 };
 
-// A new validator of e-mail addresses (local part @ dot-separated domain labels that
-// neither begin nor end with a hyphen), owned by `parent` (by the caller when null).
+/// A new validator of e-mail addresses (local part @ dot-separated domain labels that
+/// neither begin nor end with a hyphen), owned by `parent` (by the caller when null).
 ZQTUTIL_EXPORT QValidator* GetEmailValidator(QObject* parent);
-// A new validator of file names: no backslash, slash, | : < " > * ?, no white space but
-// inner spaces, and no space first. Owned by `parent` (by the caller when null).
+/// A new validator of file names: no backslash, slash, | : < " > * ?, no white space but
+/// inner spaces, and no space first. Owned by `parent` (by the caller when null).
 ZQTUTIL_EXPORT QValidator* GetFilenameValidator(QObject* parent);
 
 } // namespace Zelvan::Util

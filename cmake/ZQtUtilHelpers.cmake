@@ -60,3 +60,47 @@ function(zqtutil_add_library target)
             LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
             ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 endfunction()
+
+# lrelease of the Qt being built against (qttools5-dev-tools).
+function(zqtutil_find_lrelease)
+    get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
+    get_filename_component(qtBinDir "${qmake}" DIRECTORY)
+    find_program(ZQTUTIL_LRELEASE lrelease HINTS "${qtBinDir}")
+    if(NOT ZQTUTIL_LRELEASE)
+        message(FATAL_ERROR "lrelease not found (qttools5-dev-tools; run scripts/setup)")
+    endif()
+endfunction()
+
+# zqtutil_add_translations(<target> <language>...): compiles translations/zqtutil_<language>.ts
+# into .qm files, builds them into <target> as the resources :/ZQtUtil/translations/*.qm and
+# installs them into ZQTUTIL_INSTALL_TRANSLATIONS_DIR. The compiled files are also kept in
+# <build>/translations.
+function(zqtutil_add_translations target)
+    zqtutil_find_lrelease()
+    set(outputDir "${PROJECT_BINARY_DIR}/translations")
+    set(qrc "${outputDir}/zqtutil_translations.qrc")
+    set(qrcCpp "${CMAKE_CURRENT_BINARY_DIR}/qrc_zqtutil_translations.cpp")
+    set(qmFiles)
+    set(entries)
+    foreach(language IN LISTS ARGN)
+        set(ts "${PROJECT_SOURCE_DIR}/translations/zqtutil_${language}.ts")
+        set(qm "${outputDir}/zqtutil_${language}.qm")
+        add_custom_command(OUTPUT "${qm}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${outputDir}"
+            COMMAND "${ZQTUTIL_LRELEASE}" -silent "${ts}" -qm "${qm}"
+            DEPENDS "${ts}"
+            VERBATIM)
+        list(APPEND qmFiles "${qm}")
+        string(APPEND entries "        <file>zqtutil_${language}.qm</file>\n")
+    endforeach()
+    file(WRITE "${qrc}.in"
+        "<RCC>\n    <qresource prefix=\"/ZQtUtil/translations\">\n${entries}    </qresource>\n</RCC>\n")
+    configure_file("${qrc}.in" "${qrc}" COPYONLY)
+    add_custom_command(OUTPUT "${qrcCpp}"
+        COMMAND Qt5::rcc --name zqtutil_translations "${qrc}" -o "${qrcCpp}"
+        DEPENDS "${qrc}" ${qmFiles}
+        VERBATIM)
+    set_source_files_properties("${qrcCpp}" PROPERTIES SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE "${qrcCpp}")
+    install(FILES ${qmFiles} DESTINATION "${ZQTUTIL_INSTALL_TRANSLATIONS_DIR}")
+endfunction()

@@ -1,22 +1,27 @@
 #pragma once
 
+/// @file
+/// Observer lists: a publisher interface and its thread-safe synchronous implementation.
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
 namespace Zelvan::Core {
 
-// Something observers of type T can subscribe to.
+/// Something observers of type T can subscribe to.
 template <class T>
 class EventPublisher
 {
 public:
+    /// Adds `observer` (not owned) to those notified.
     virtual void Subscribe(T* observer) = 0;
+    /// Removes `observer` from those notified.
     virtual void Unsubscribe(T* observer) = 0;
     virtual ~EventPublisher() = default;
 };
 
-// Execution policy: observers are called synchronously on the notifying thread.
+/// Execution policy: observers are called synchronously on the notifying thread.
 struct SyncExecutePolicy
 {
 };
@@ -24,14 +29,14 @@ struct SyncExecutePolicy
 template <class T, class ExecutePolicy>
 class EventHandlerList;
 
-// A thread-safe list of observers, called in subscription order. Changes to the list made
-// while observers are being called (by them or by other threads) take effect from the next
-// notification; an observer may notify again on the same thread.
+/// A thread-safe list of observers, called in subscription order. Changes to the list made
+/// while observers are being called (by them or by other threads) take effect from the next
+/// notification; an observer may notify again on the same thread.
 template <class T>
 class EventHandlerList<T, SyncExecutePolicy> : public virtual EventPublisher<T>
 {
 public:
-    // Null is ignored; an observer already subscribed is not added twice.
+    /// Null is ignored; an observer already subscribed is not added twice.
     void Subscribe(T* observer) override
     {
         if (!observer)
@@ -41,7 +46,7 @@ public:
             m_observers.push_back(observer);
     }
 
-    // Null and observers not subscribed are ignored.
+    /// Null and observers not subscribed are ignored.
     void Unsubscribe(T* observer) override
     {
         if (!observer)
@@ -52,7 +57,7 @@ public:
             m_observers.erase(found);
     }
 
-    // Calls (observer->*member)(arguments...) for every observer subscribed now.
+    /// Calls (observer->*member)(arguments...) for every observer subscribed now.
     template <class... Parameters, class... Arguments>
     void Notify(void (T::*member)(Parameters...), const Arguments&... arguments)
     {

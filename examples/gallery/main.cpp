@@ -10,15 +10,17 @@
 #include "pages/TextAndUnitsPage.h"
 
 #include <Util/QtLogHandler.h>
-
 #include <Util/StyledPalette.h>
+#include <Util/Translations.h>
 #include <Util/WindowPlacement.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include <glog/logging.h>
 
@@ -50,7 +52,7 @@ int runGallery(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZQtUtil Gallery");
     QApplication::setOrganizationName("ZQtUtil");
-    QApplication::setApplicationVersion("0.1");
+    QApplication::setApplicationVersion(QStringLiteral(ZQTUTIL_GALLERY_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription("The ZQtUtil showcase.");
@@ -58,8 +60,22 @@ int runGallery(int argc, char** argv)
     const QCommandLineOption screenshots(
         "screenshots", "Write a picture of every page into <folder> and quit.", "folder");
     parser.addOption(screenshots);
+    const QCommandLineOption language(
+        "language", "Show the library's texts in <language> (\"de\") instead of the user's.", "language");
+    parser.addOption(language);
     parser.addOption({"info", "Print what the library finds about this machine and quit."});
     parser.process(application);
+
+    // The library's texts (and Qt's own, for the standard buttons) in the user's language,
+    // before any page makes them. The showcase's own texts stay English.
+    if (parser.isSet(language))
+        QLocale::setDefault(QLocale(parser.value(language)));
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    QTranslator libraryTexts;
+    if (Zelvan::Util::LoadTranslation(libraryTexts))
+        QApplication::installTranslator(&libraryTexts);
 
     QFile styleSheet(":/gallery.qss");
     if (styleSheet.open(QIODevice::ReadOnly))

@@ -5,6 +5,8 @@
 #include <Base/Widget/StyleHelpers.h>
 #include <Util/FunctorExecutionForwarder.h>
 #include <Util/ObjectsConnector.h>
+#include <Util/Translations.h>
+#include <Util/UnitsAndMeasures.h>
 #include <Util/WidgetStyle.h>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QMetaEnum>
 #include <QSlider>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -39,10 +42,18 @@ int main(int argc, char** argv)
     QTimer::singleShot(5000, &application, &QApplication::quit);
     application.exec();
 
+    // The German catalogue, both as the library carries it and as the package installs it.
+    QTranslator carried;
+    QTranslator installed;
+    const bool translated = Zelvan::Util::LoadTranslation(carried, QLocale(QLocale::German))
+        && installed.load("zqtutil_de", CONSUMER_TRANSLATIONS_DIR) && QCoreApplication::installTranslator(&carried)
+        && Zelvan::Util::FormatBitrate(128000) == "128 kbit/s"
+        && installed.translate("Zelvan::Util::AlertBox", "Error") == "Fehler";
+
     const bool ok = label.text() == "7" && label.property("styleHint").toString() == "normal"
         && Zelvan::Util::GetMessageLevel(&label) == Zelvan::Util::MessageLevel::Warning
         && QMetaEnum::fromType<Zelvan::Util::MessageLevel>().valueToKey(3) == QByteArray("Error")
-        && version.majorNumber == 21 && path.parent_path().utf8string() == "/opt/app" && forwarded;
-    std::printf("consumer: %s\n", ok ? "the installed package works" : "FAILED");
+        && version.majorNumber == 21 && path.parent_path().utf8string() == "/opt/app" && forwarded && translated;
+    std::printf("consumer: %s (ZQtUtil %s)\n", ok ? "the installed package works" : "FAILED", CONSUMER_PACKAGE_VERSION);
     return ok ? 0 : 1;
 }

@@ -131,11 +131,11 @@ QWidget* DialogsPage::createPopupDemo()
     auto* menuButton = new QToolButton;
     menuButton->setText(tr("Actions"));
     menuButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(menuButton);
-    menu->setObjectName("actionsMenu");
-    menu->addAction(tr("Copy"));
-    menu->addAction(tr("Paste"));
-    menuButton->setMenu(menu);
+    m_actionsMenu = new QMenu(menuButton);
+    m_actionsMenu->setObjectName("actionsMenu");
+    m_actionsMenu->addAction(tr("Copy"));
+    m_actionsMenu->addAction(tr("Paste"));
+    menuButton->setMenu(m_actionsMenu);
     layout->addWidget(combo);
     layout->addWidget(menuButton);
     layout->addStretch();
@@ -251,4 +251,8 @@ void DialogsPage::takeExtraScreenshots(const Take& take)
         take(name, dialog.get());
         dialog->hide();
     }
+
+    m_actionsMenu->popup(mapToGlobal(QPoint(0, 0)));
+    take("menu", m_actionsMenu);
+    m_actionsMenu->hide();
 }

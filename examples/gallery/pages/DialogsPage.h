@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
 
 // Message boxes of every level, the input dialog with the e-mail and file-name
 // validators, and popups prepared for the style sheet.
@@ -40,4 +41,5 @@ private:
     QCheckBox* m_levelIcon = nullptr;
     QLabel* m_alertResult = nullptr;
     QLabel* m_inputResult = nullptr;
+    QMenu* m_actionsMenu = nullptr;
 };

@@ -1,25 +1,42 @@
 #include "pages/JobsPage.h"
 
+#include <Util/UnitsAndMeasures.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 using Zelvan::Util::AsyncService;
 
-namespace {
+// What the checksum job found: written on the worker thread, read on the page's thread once
+// the job has ended.
+struct JobsPage::Checksums
+{
+    QString folder;
+    int files = 0;
+    qint64 bytes = 0;
+    qint64 milliseconds = 0;
+    QByteArray combined;
+};
 
-constexpr int s_scanSteps = 100;
+namespace {
 
 // What the failing job stumbles over.
 const char* const s_settingsPath = "/nonexistent/gallery/settings.ini";
@@ -33,6 +50,12 @@ QString errorText(const std::exception_ptr& error)
     } catch (...) {
         return QObject::tr("an unknown error");
     }
+}
+
+QString formatBytes(qint64 bytes)
+{
+    using namespace Zelvan::Util;
+    return FormatFileSize(uint64_t(bytes), -1, SizeUnit::Bytes, KiloSize::Binary);
 }
 
 } // namespace
@@ -54,16 +77,17 @@ JobsPage::~JobsPage()
 
 QWidget* JobsPage::createProgressDemo()
 {
-    auto* box = new QGroupBox(tr("A job with progress"));
+    auto* box = new QGroupBox(tr("A job with progress: checksums of every file in the folder of Qt's libraries"));
     auto* layout = new QHBoxLayout(box);
-    m_startScan = new QPushButton(tr("Scan the library"));
+    m_startScan = new QPushButton(tr("Checksum the folder"));
     m_cancelScan = new QPushButton(tr("Cancel"));
     m_cancelScan->setEnabled(false);
     m_scanProgress = new QProgressBar;
-    m_scanProgress->setRange(0, s_scanSteps);
+    m_scanProgress->setRange(0, 100);
     m_scanProgress->setValue(0);
     m_scanStatus = new QLabel(tr("Not started."));
-    m_scanStatus->setMinimumWidth(220);
+    m_scanStatus->setMinimumWidth(300);
+    m_scanStatus->setWordWrap(true);
     connect(m_startScan, &QPushButton::clicked, this, &JobsPage::startScan);
     connect(m_cancelScan, &QPushButton::clicked, this, [this] { m_jobs.cancel(m_scan); });
     layout->addWidget(m_startScan);
@@ -78,54 +102,121 @@ void JobsPage::startScan()
     m_startScan->setEnabled(false);
     m_cancelScan->setEnabled(true);
     m_scanProgress->setValue(0);
-    m_scanStatus->setText(tr("Scanning on the worker thread..."));
+    m_scanStatus->setText(tr("Reading on the worker thread..."));
+
+    auto checksums = std::make_shared<Checksums>();
+    checksums->folder = QLibraryInfo::location(QLibraryInfo::LibrariesPath);
+    AsyncService::TaskRunner runner = m_jobs.post([checksums](AsyncService::Reporter* reporter) {
+        QElapsedTimer clock;
+        clock.start();
+        QStringList files;
+        qint64 total = 0;
+        QDirIterator found(checksums->folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            files.append(found.next());
+            total += found.fileInfo().size();
+        }
+        files.sort();
+
+        QCryptographicHash combined(QCryptographicHash::Sha256);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        qint64 done = 0;
+        for (const QString& path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            for (qint64 read; (read = file.read(chunk.data(), chunk.size())) > 0;) {
+                reporter->throwIfCancelled();
+                hash.addData(chunk.constData(), int(read));
+                done += read;
+                checksums->bytes = done;
+                reporter->reportProgress(total > 0 ? int(100 * done / total) : 100);
+            }
+            combined.addData(hash.result());
+            ++checksums->files;
+        }
+        checksums->combined = combined.result();
+        checksums->milliseconds = clock.elapsed();
+    });
+    m_scan = runner.task;
     auto done = [this](const QString& status) {
         m_scan = nullptr;
         m_scanStatus->setText(status);
         m_startScan->setEnabled(true);
         m_cancelScan->setEnabled(false);
     };
-    AsyncService::TaskRunner runner = m_jobs.post([](AsyncService::Reporter* reporter) {
-        for (int step = 1; step <= s_scanSteps; ++step) {
-            reporter->throwIfCancelled();
-            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // a slice of real work
-            reporter->reportProgress(step);
-        }
-    });
-    m_scan = runner.task;
-    runner.onProgress([this](int step) { m_scanProgress->setValue(step); })
-        .onCancelled([this, done] { done(tr("Cancelled at %1%.").arg(m_scanProgress->value())); })
-        .onFinished([done] { done(tr("Scanned, finished at %1.").arg(QTime::currentTime().toString())); });
+    runner.onProgress([this](int percent) { m_scanProgress->setValue(percent); })
+        .onCancelled([done, checksums] {
+            done(tr("Cancelled after %1 files (%2).").arg(checksums->files).arg(formatBytes(checksums->bytes)));
+        })
+        .onError([done](std::exception_ptr error) { done(tr("Failed: %1").arg(errorText(error))); })
+        .onFinished([done, checksums] {
+            done(tr("%1 files, %2 in %3 ms; together %4...")
+                     .arg(checksums->files)
+                     .arg(formatBytes(checksums->bytes))
+                     .arg(checksums->milliseconds)
+                     .arg(QString::fromLatin1(checksums->combined.toHex().left(16))));
+        });
 }
 
 QWidget* JobsPage::createFailureDemo()
 {
     auto* box = new QGroupBox(tr("A job that fails"));
     auto* layout = new QHBoxLayout(box);
-    auto* start = new QPushButton(tr("Load the settings"));
-    auto* result = new QLabel(tr("Not started."));
-    result->setWordWrap(true);
-    connect(start, &QPushButton::clicked, this, [this, start, result] {
-        start->setEnabled(false);
-        result->setText(tr("Loading..."));
-        m_jobs
-            .post([](AsyncService::Reporter*) {
-                std::ifstream settings(s_settingsPath);
-                if (!settings)
-                    throw std::runtime_error(std::string("Cannot open ") + s_settingsPath);
-            })
-            .onError([start, result](std::exception_ptr error) {
-                result->setText(tr("The job failed: %1").arg(errorText(error)));
-                start->setEnabled(true);
-            })
-            .onFinished([start, result] {
-                result->setText(tr("Loaded."));
-                start->setEnabled(true);
-            });
-    });
-    layout->addWidget(start);
-    layout->addWidget(result, 1);
+    m_startLoad = new QPushButton(tr("Load the settings"));
+    m_loadResult = new QLabel(tr("Not started."));
+    m_loadResult->setWordWrap(true);
+    connect(m_startLoad, &QPushButton::clicked, this, &JobsPage::startLoading);
+    layout->addWidget(m_startLoad);
+    layout->addWidget(m_loadResult, 1);
     return box;
+}
+
+void JobsPage::startLoading()
+{
+    m_startLoad->setEnabled(false);
+    m_loadResult->setText(tr("Loading..."));
+    AsyncService::TaskRunner runner = m_jobs.post([](AsyncService::Reporter*) {
+        std::ifstream settings(s_settingsPath);
+        if (!settings)
+            throw std::runtime_error(std::string("Cannot open ") + s_settingsPath);
+    });
+    m_load = runner.task;
+    runner
+        .onError([this](std::exception_ptr error) {
+            m_load = nullptr;
+            m_loadResult->setText(tr("The job failed: %1").arg(errorText(error)));
+            m_startLoad->setEnabled(true);
+        })
+        .onFinished([this] {
+            m_load = nullptr;
+            m_loadResult->setText(tr("Loaded."));
+            m_startLoad->setEnabled(true);
+        });
+}
+
+void JobsPage::waitFor(AsyncService::Task* task)
+{
+    const QDeadlineTimer deadline(20000);
+    while (m_jobs.contains(task) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+void JobsPage::takeExtraScreenshots(const Take& take)
+{
+    // The checksums are cancelled a little way in, the loading fails by itself.
+    startScan();
+    AsyncService::Task* const scan = m_scan;
+    const QDeadlineTimer deadline(20000);
+    while (m_jobs.contains(scan) && m_scanProgress->value() < 5 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (m_jobs.contains(scan))
+        m_jobs.cancel(scan);
+    waitFor(scan);
+    startLoading();
+    waitFor(m_load);
+    take(QStringLiteral("ended"), window());
 }
 
 QWidget* JobsPage::createTurnsDemo()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtraScreenshots.h"
+
 #include <Util/AsyncService.h>
 #include <Util/ExclusiveService.h>
 
@@ -11,29 +13,39 @@ class QProgressBar;
 class QPushButton;
 
 // Jobs on a worker thread with their progress, cancellation and errors shown on the page;
-// two parties taking turns on one camera.
-class JobsPage : public QWidget
+// two parties taking turns on one camera. The screenshot mode pictures the ends of both jobs.
+class JobsPage : public QWidget, public ExtraScreenshots
 {
     Q_OBJECT
 public:
     explicit JobsPage(QWidget* parent = nullptr);
     ~JobsPage() override;
 
+    void takeExtraScreenshots(const Take& take) override;
+
 private:
+    struct Checksums;
+
     QWidget* createProgressDemo();
     QWidget* createFailureDemo();
     QWidget* createTurnsDemo();
     void startScan();
+    void startLoading();
+    // Runs the event loop until `task` has ended (at most 20 s), for the picture run.
+    void waitFor(Zelvan::Util::AsyncService::Task* task);
     ExclusiveClient* addCameraClient(const QString& name, QLayout* buttons);
     void logCameraEvent(const QString& text);
 
     Zelvan::Util::AsyncService m_jobs;
-    // The running scan, or null; only compared, never dereferenced.
+    // The running jobs, or null; only compared, never dereferenced.
     Zelvan::Util::AsyncService::Task* m_scan = nullptr;
+    Zelvan::Util::AsyncService::Task* m_load = nullptr;
     QProgressBar* m_scanProgress = nullptr;
     QLabel* m_scanStatus = nullptr;
     QPushButton* m_startScan = nullptr;
     QPushButton* m_cancelScan = nullptr;
+    QPushButton* m_startLoad = nullptr;
+    QLabel* m_loadResult = nullptr;
 
     ExclusiveService m_camera;
     QLabel* m_cameraHolder = nullptr;

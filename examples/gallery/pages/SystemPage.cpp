@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -51,11 +52,22 @@ QWidget* tab(std::initializer_list<QWidget*> parts)
 SystemPage::SystemPage(QWidget* parent)
     : QWidget(parent), m_launcher(GetAutoLauncherImpl(AutoLauncherImplType::Registry))
 {
-    auto* tabs = new QTabWidget;
-    tabs->addTab(createMachineTab(), tr("This machine"));
-    tabs->addTab(tab({createFactsDemo()}), tr("Process, power and privacy"));
-    tabs->addTab(tab({createWindowDemo()}), tr("Native windows"));
-    (new QVBoxLayout(this))->addWidget(tabs);
+    m_tabs = new QTabWidget;
+    m_tabs->addTab(createMachineTab(), tr("This machine"));
+    m_tabs->addTab(tab({createFactsDemo()}), tr("Process, power and privacy"));
+    m_tabs->addTab(tab({createWindowDemo()}), tr("Native windows"));
+    (new QVBoxLayout(this))->addWidget(m_tabs);
+}
+
+void SystemPage::takeExtraScreenshots(const Take& take)
+{
+    // The first tab is the page's own picture; the others are named by their titles.
+    for (int index = 1; index < m_tabs->count(); ++index) {
+        m_tabs->setCurrentIndex(index);
+        const QString name = m_tabs->tabText(index).toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
+        take(name, window());
+    }
+    m_tabs->setCurrentIndex(0);
 }
 
 SystemPage::~SystemPage()

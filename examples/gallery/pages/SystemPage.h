@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtraScreenshots.h"
+
 #include <Util/AutoLauncher.h>
 
 #include <QWidget>
@@ -10,18 +12,21 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 
 // What the library finds out about the machine (the same facts "--info" prints), the
 // gallery started at logon, a setting read back the way the registry reader finds it,
 // and the native window helpers: a window that lets clicks through, and the mouse cursor
-// moved by the program.
-class SystemPage : public QWidget
+// moved by the program. The screenshot mode pictures every tab.
+class SystemPage : public QWidget, public ExtraScreenshots
 {
     Q_OBJECT
 public:
     explicit SystemPage(QWidget* parent = nullptr);
     ~SystemPage() override;
+
+    void takeExtraScreenshots(const Take& take) override;
 
 private:
     QWidget* createMachineTab();
@@ -37,6 +42,7 @@ private:
     void toggleOverlay();
 
     std::shared_ptr<Zelvan::Util::IAutoLauncher> m_launcher;
+    QTabWidget* m_tabs = nullptr;
     QCheckBox* m_autostart = nullptr;
     QLabel* m_autostartState = nullptr;
     QLineEdit* m_greeting = nullptr;
