@@ -2,6 +2,7 @@
 
 #include "Util/AutoLauncherRules.h"
 
+#include "support/LaunchCommandReaders.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +24,8 @@
 
 using namespace Zelvan::Util;
 using ZQtUtilTest::LogCapture;
+using ZQtUtilTest::parseWindowsArguments;
+using ZQtUtilTest::parseWindowsCommandLine;
 using ZQtUtilTest::ScopedEnvironmentVariable;
 
 QT_BEGIN_NAMESPACE
@@ -42,232 +45,6 @@ void PrintTo(const QStringList& list, std::ostream* os)
 QT_END_NAMESPACE
 
 namespace {
-
-// ---- Independent readers of what the launchers write: each reads a format by its
-// published rules, and fails (nothing) on anything the writer should never produce.
-
-// How the C runtime splits the arguments of a Windows command line.
-std::optional<QStringList> parseWindowsArguments(const QString& text)
-{
-    QStringList arguments;
-    int i = 0;
-    const int n = text.size();
-    while (true) {
-        while (i < n && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        if (i == n)
-            return arguments;
-        QString argument;
-        bool quoted = false;
-        while (i < n && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
-            if (text[i] == '\\') {
-                int backslashes = 0;
-                while (i < n && text[i] == '\\') {
-                    ++backslashes;
-                    ++i;
-                }
-                if (i < n && text[i] == '"') {
-                    argument += QString(backslashes / 2, '\\');
-                    if (backslashes % 2 == 1) {
-                        argument += '"';
-                        ++i;
-                    }
-                } else {
-                    argument += QString(backslashes, '\\');
-                }
-            } else if (text[i] == '"') {
-                if (quoted && i + 1 < n && text[i + 1] == '"') {
-                    argument += '"';
-                    i += 2;
-                } else {
-                    quoted = !quoted;
-                    ++i;
-                }
-            } else {
-                argument += text[i++];
-            }
-        }
-        if (quoted)
-            return std::nullopt;
-        arguments << argument;
-    }
-}
-
-// The program name comes first and is read differently: up to the closing quote, or the
-// first blank, backslashes included.
-std::optional<QStringList> parseWindowsCommandLine(const QString& text)
-{
-    int end;
-    QString program;
-    if (text.startsWith('"')) {
-        end = text.indexOf('"', 1);
-        if (end < 0)
-            return std::nullopt;
-        program = text.mid(1, end - 1);
-        ++end;
-    } else {
-        end = 0;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t')
-            ++end;
-        program = text.left(end);
-    }
-    if (end < text.size() && text[end] != ' ' && text[end] != '\t')
-        return std::nullopt;
-    std::optional<QStringList> arguments = parseWindowsArguments(text.mid(end));
-    if (!arguments)
-        return std::nullopt;
-    arguments->prepend(program);
-    return arguments;
-}
-
-// Lines "Key=Value" grouped under "[Group]" headers, blanks around the key and the value
-// dropped as readers do; nothing for any other line, a key outside a group, or a key
-// given twice.
-std::optional<std::map<QString, std::map<QString, QString>>> parseKeyFile(const QByteArray& contents)
-{
-    if (!contents.endsWith('\n'))
-        return std::nullopt;
-    std::map<QString, std::map<QString, QString>> groups;
-    QString group;
-    for (const QString& line : QString::fromUtf8(contents).split('\n')) {
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith('[') && line.endsWith(']')) {
-            group = line.mid(1, line.size() - 2);
-            if (groups.count(group))
-                return std::nullopt;
-            groups[group];
-            continue;
-        }
-        const int equals = line.indexOf('=');
-        const QString key = line.left(equals).trimmed();
-        if (group.isEmpty() || equals <= 0 || groups[group].count(key))
-            return std::nullopt;
-        groups[group][key] = line.mid(equals + 1).trimmed();
-    }
-    return groups;
-}
-
-// The escapes of a desktop entry string value.
-std::optional<QString> unescapeDesktopValue(const QString& value)
-{
-    QString result;
-    for (int i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            result += value[i];
-            continue;
-        }
-        if (++i == value.size())
-            return std::nullopt;
-        const std::map<QChar, QChar> escapes = {{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
-        const auto escape = escapes.find(value[i]);
-        if (escape == escapes.end())
-            return std::nullopt;
-        result += escape->second;
-    }
-    return result;
-}
-
-// The Exec rules: words split at spaces, quoted words with \" \` \$ \\ escapes, reserved
-// characters only inside quotes, "%%" for a percent sign and no other field code.
-std::optional<QStringList> parseExec(const QString& exec)
-{
-    static const QString s_reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    QStringList words;
-    int i = 0;
-    const int n = exec.size();
-    while (i < n) {
-        if (exec[i] == ' ') {
-            ++i;
-            continue;
-        }
-        QString word;
-        if (exec[i] == '"') {
-            ++i;
-            while (i < n && exec[i] != '"') {
-                if (exec[i] == '\\') {
-                    if (i + 1 == n || !QStringLiteral("\"`$\\").contains(exec[i + 1]))
-                        return std::nullopt;
-                    ++i;
-                }
-                word += exec[i++];
-            }
-            if (i == n)
-                return std::nullopt;
-            ++i;
-            if (i < n && exec[i] != ' ')
-                return std::nullopt;
-        } else {
-            while (i < n && exec[i] != ' ') {
-                if (s_reserved.contains(exec[i]))
-                    return std::nullopt;
-                word += exec[i++];
-            }
-        }
-        QString expanded;
-        for (int j = 0; j < word.size(); ++j) {
-            if (word[j] == '%' && (j + 1 == word.size() || word[++j] != '%'))
-                return std::nullopt;
-            expanded += word[j];
-        }
-        words << expanded;
-    }
-    return words;
-}
-
-// The ExecStart rules: words split at blanks, single- or double-quoted with C escapes,
-// "%%" and "$$" for the bare signs and no specifier or variable, no ";" separator and no
-// prefix before the program.
-std::optional<QStringList> parseExecStart(const QString& line)
-{
-    QStringList words;
-    int i = 0;
-    const int n = line.size();
-    while (i < n) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        QString word;
-        const QChar quote = (line[i] == '"' || line[i] == '\'') ? line[i] : QChar();
-        if (!quote.isNull())
-            ++i;
-        while (i < n && (quote.isNull() ? (line[i] != ' ' && line[i] != '\t') : line[i] != quote)) {
-            if (line[i] != '\\') {
-                word += line[i++];
-                continue;
-            }
-            if (++i == n)
-                return std::nullopt;
-            const std::map<QChar, QChar> escapes = {
-                {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}, {'"', '"'}, {'\'', '\''}, {'s', ' '}};
-            const auto escape = escapes.find(line[i]);
-            if (escape == escapes.end())
-                return std::nullopt;
-            word += escape->second;
-            ++i;
-        }
-        if (!quote.isNull()) {
-            if (i == n)
-                return std::nullopt;
-            ++i;
-        } else if (word == ";") {
-            return std::nullopt;
-        }
-        QString expanded;
-        for (int j = 0; j < word.size(); ++j) {
-            if ((word[j] == '%' || word[j] == '$') && (j + 1 == word.size() || word[j + 1] != word[j]))
-                return std::nullopt;
-            if (word[j] == '%' || word[j] == '$')
-                ++j;
-            expanded += word[j];
-        }
-        words << expanded;
-    }
-    if (words.isEmpty() || QStringLiteral("@-:+!").contains(words.first().left(1)))
-        return std::nullopt;
-    return words;
-}
 
 QByteArray fileContents(const QString& path)
 {
@@ -322,11 +99,14 @@ const std::pair<const char*, QString> s_refusedNames[] = {
     {"NUL", withNul("a", "b")},
     {"tab", "tab\tname"},
     {"bell", "bell\x07"},
+    // UTF-8 has no form for it: the file would take another name's place.
+    {"half a surrogate pair", QString(QChar(0xd83d)) + "x"},
 };
 
 // Names that are fine, however odd.
 const QString s_oddNames[] = {"My Tool", QString::fromUtf8("Zw\xC3\xB6lf \xC3\x84pfel"), "a\\b", "-x", "a;b=c",
-    "[Desktop Entry]", "trailing\\", " spaces around ", "percent%f", "$HOME", "a@b"};
+    "[Desktop Entry]", "trailing\\", " spaces around ", "percent%f", "$HOME", "a@b",
+    QString::fromUtf8("\xF0\x9F\x98\x80 outside the BMP")};
 
 // Every test gets its own XDG_CONFIG_HOME, and a stand-in systemctl first on PATH: it
 // records its arguments and answers with the exit code and delay the test asks for per
@@ -401,40 +181,13 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    // The Exec words of the desktop entry `name`, after checking that the file holds the
-    // three keys and nothing else.
     std::optional<QStringList> readDesktopEntry(const QString& name) const
     {
-        const auto groups = parseKeyFile(fileContents(desktopFile(name)));
-        if (!groups || groups->size() != 1 || !groups->count("Desktop Entry"))
-            return std::nullopt;
-        const std::map<QString, QString>& keys = groups->at("Desktop Entry");
-        if (keys.size() != 3 || keys.count("Type") != 1 || keys.at("Type") != "Application" || !keys.count("Name")
-            || unescapeDesktopValue(keys.at("Name")) != name || !keys.count("Exec"))
-            return std::nullopt;
-        const std::optional<QString> exec = unescapeDesktopValue(keys.at("Exec"));
-        return exec ? parseExec(*exec) : std::nullopt;
+        return ZQtUtilTest::readDesktopEntry(fileContents(desktopFile(name)), name);
     }
-
-    // The ExecStart words of the unit file, after checking its sections and keys.
     std::optional<QStringList> readUnit(const QString& unit, const QString& name) const
     {
-        const auto groups = parseKeyFile(fileContents(unitFile(unit)));
-        if (!groups || groups->size() != 3)
-            return std::nullopt;
-        const std::map<QString, std::map<QString, QString>> expected = {
-            {"Unit",
-                {{"Description", (QString(name).replace('%', "%%") + " (started at logon)").trimmed()},
-                    {"PartOf", "graphical-session.target"}, {"After", "graphical-session.target"}}},
-            {"Install", {{"WantedBy", "graphical-session.target"}}}};
-        for (const auto& [group, keys] : expected) {
-            if (!groups->count(group) || groups->at(group) != keys)
-                return std::nullopt;
-        }
-        const std::map<QString, QString>& service = groups->at("Service");
-        if (service.size() != 1 || !service.count("ExecStart"))
-            return std::nullopt;
-        return parseExecStart(service.at("ExecStart"));
+        return ZQtUtilTest::readUnit(fileContents(unitFile(unit)), name);
     }
 
     QTemporaryDir m_config;
@@ -560,6 +313,8 @@ TEST_F(AutoLauncherTest, UnwritableCommandsAreRefused)
         {"bell in an argument", "/opt/app/tool", {"bell\x07"}},
         {"escape in an argument", "/opt/app/tool", {"\x1b[31m"}},
         {"delete in an argument", "/opt/app/tool", {"del\x7f"}},
+        {"half a surrogate pair in the program", QString("/opt/app/") + QChar(0xde00), {}},
+        {"half a surrogate pair in an argument", "/opt/app/tool", {QString("end") + QChar(0xd83d)}},
     };
     for (const Command& command : commands) {
         for (const auto& launcher : {m_entries, m_units}) {
