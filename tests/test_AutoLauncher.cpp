@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 using namespace Zelvan::Util;
@@ -347,6 +349,86 @@ TEST_F(AutoLauncherTest, EntryWriteAndRemoveFailuresAreReported)
         "Autostart entry cannot be removed: " + desktopFile("Stuck").toStdString());
 }
 
+// A small volume as XDG_CONFIG_HOME, unmounted however the test ends. Mounting needs
+// root (CAP_SYS_ADMIN); without it the tests below skip.
+class FullConfigVolume
+{
+public:
+    explicit FullConfigVolume(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullConfigVolume()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    FullConfigVolume(const FullConfigVolume&) = delete;
+    FullConfigVolume& operator=(const FullConfigVolume&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    // Fills every byte, leaving inodes to spare: files can still be made, not written.
+    bool fill() const
+    {
+        QFile filler(QFile::decodeName(m_folder) + "/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        for (int i = 0; i < 64; ++i) {
+            if (filler.write(block) != block.size() || !filler.flush())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(AutoLauncherTest, WritersOnAFullVolumeFailAndKeepWhatWasThere)
+{
+    const FullConfigVolume volume(m_config.path());
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting not permitted here";
+    ASSERT_TRUE(m_entries->AddToAutorun("Tool", "/opt/app/tool", {"--old"}));
+    ASSERT_TRUE(m_units->AddToAutorun("Tool", "/opt/app/tool", {"--old"}));
+    const QByteArray entry = fileContents(desktopFile("Tool"));
+    const QByteArray unit = fileContents(unitFile("Tool.service"));
+    ASSERT_TRUE(volume.fill()) << "the volume never filled up";
+    const QStringList before = configFiles();
+
+    const LogCapture capture;
+    for (const auto& launcher : {m_entries, m_units}) {
+        EXPECT_FALSE(launcher->AddToAutorun("Tool", "/opt/app/tool", {"--new"}));
+        EXPECT_FALSE(launcher->AddToAutorun("Other", "/opt/app/tool", {}));
+    }
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 4u);
+    EXPECT_EQ(fileContents(desktopFile("Tool")), entry);
+    EXPECT_EQ(fileContents(unitFile("Tool.service")), unit);
+    EXPECT_EQ(configFiles(), before);
+    // Only the first unit was enabled.
+    EXPECT_EQ(calls().size(), 1u);
+
+    // Removing needs no room.
+    EXPECT_TRUE(m_entries->RemoveFromAutorun("Tool"));
+    EXPECT_TRUE(m_units->RemoveFromAutorun("Tool"));
+    EXPECT_FALSE(QFile::exists(desktopFile("Tool")));
+    EXPECT_FALSE(QFile::exists(unitFile("Tool.service")));
+}
+
+TEST_F(AutoLauncherTest, EntryNameLongerThanAFileNameIsAWriteFailure)
+{
+    const QString name(300, 'n');
+    const LogCapture capture;
+    EXPECT_FALSE(m_entries->AddToAutorun(name, "/opt/app/tool", {}));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{"Autostart entry cannot be written: " + desktopFile(name).toStdString()});
+    EXPECT_FALSE(m_entries->IsInAutorun(name));
+    EXPECT_TRUE(m_entries->RemoveFromAutorun(name));
+    EXPECT_TRUE(configFiles().isEmpty()) << configFiles().join(", ").toStdString();
+}
+
 // ---- TaskScheduler kind: systemd user units
 
 TEST_F(AutoLauncherTest, UnitIsWrittenAndEnabled)
@@ -471,6 +553,31 @@ TEST_F(AutoLauncherTest, CommandsAreStoppedAfterFiveSeconds)
     EXPECT_EQ(capture.messages(google::GLOG_ERROR),
         std::vector<std::string>{
             "Checking whether the app is in autorun is failed: systemctl did not finish within 5000 ms"});
+}
+
+TEST_F(AutoLauncherTest, ASystemctlThatIgnoresSignalsAndLeavesAChildIsStoppedToo)
+{
+    // Deaf to SIGTERM, and with a child of its own that holds its output open: only
+    // SIGKILL ends it, and its output never ends while the child lives.
+    QFile script(m_bin.filePath(QStringLiteral("systemctl")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\n"
+                 "trap '' TERM INT HUP\n"
+                 "sleep 60 &\n"
+                 "echo $! >\"$(dirname \"$0\")/child\"\n"
+                 "while :; do sleep 1; done\n");
+    script.close();
+    const LogCapture capture;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(m_units->IsInAutorun("Deaf"));
+    EXPECT_LT(timer.elapsed(), 7000);
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{
+            "Checking whether the app is in autorun is failed: systemctl did not finish within 5000 ms"});
+    const int child = fileContents(m_bin.filePath(QStringLiteral("child"))).trimmed().toInt();
+    ASSERT_GT(child, 0);
+    ::kill(child, SIGKILL);
 }
 
 TEST_F(AutoLauncherTest, RemovingUnits)
