@@ -700,7 +700,7 @@ EntryHook* EntryHook::s_armed = nullptr;
 extern "C" __attribute__((visibility("default"))) int openat(int folder, const char* name, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list arguments;
         va_start(arguments, flags);
         mode = va_arg(arguments, mode_t);
