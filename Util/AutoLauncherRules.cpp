@@ -51,6 +51,19 @@ bool holdsQuoteOrControl(const QString& text)
     return false;
 }
 
+// The Linux files hold UTF-8: half of a surrogate pair has no form there, and would be
+// written as some other character (another entry's name, another argument).
+bool holdsLoneSurrogate(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // Tab, line feed and carriage return have escapes in both Linux formats; nothing else
 // below the space (NUL above all) can be written.
 bool holdsUnwritable(const QString& text)
@@ -59,7 +72,7 @@ bool holdsUnwritable(const QString& text)
         if (isControl(c) && c != '\t' && c != '\n' && c != '\r')
             return true;
     }
-    return false;
+    return holdsLoneSurrogate(text);
 }
 
 // The general escapes of a desktop entry value, after which a line holds no raw line
@@ -222,7 +235,7 @@ bool AcceptTaskCommand(const QString& name, const QString& programPath, const QS
 
 bool AcceptEntryName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith('.') || name.contains('/'))
+    if (name.isEmpty() || name.startsWith('.') || name.contains('/') || holdsLoneSurrogate(name))
         return refuseName(name);
     for (const QChar c : name) {
         if (isControl(c))

@@ -43,11 +43,12 @@ bool AcceptTaskName(const QString& name);
 // --- Linux autostart entries and systemd user units
 
 // False, with one ERROR line, for a name that is empty, starts with a dot, or holds a
-// "/" or a control character (a NUL and line breaks included): it becomes a file name.
+// "/", a control character (a NUL and line breaks included) or half of a surrogate pair:
+// it becomes a file name.
 bool AcceptEntryName(const QString& name);
 // False, with one ERROR line, for an empty program path, or a program path or argument
-// holding a NUL or a control character other than tab, line feed and carriage return,
-// which the files cannot hold.
+// holding a NUL, a control character other than tab, line feed and carriage return, or
+// half of a surrogate pair, which the files (UTF-8) cannot hold.
 bool AcceptEntryCommand(const QString& programPath, const QStringList& arguments);
 
 // The Exec value of a desktop entry running the program with the arguments, quoted and

@@ -4,8 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+// A property of the code under test: when it does not hold, says which one and aborts,
+// which libFuzzer reports as a crash with the input that caused it.
+#define FUZZ_REQUIRE(condition)                                                                                        \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #condition);                         \
+            std::abort();                                                                                              \
+        }                                                                                                              \
+    } while (false)
 
 // Splits one fuzz input into typed values, front to back; when the bytes run out every
 // value is zero or empty, so a target can read what it needs from any input.

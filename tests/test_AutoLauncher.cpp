@@ -2,6 +2,7 @@
 
 #include "Util/AutoLauncherRules.h"
 
+#include "support/LaunchCommandReaders.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -14,15 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 using namespace Zelvan::Util;
 using ZQtUtilTest::LogCapture;
+using ZQtUtilTest::parseWindowsArguments;
+using ZQtUtilTest::parseWindowsCommandLine;
 using ZQtUtilTest::ScopedEnvironmentVariable;
 
 QT_BEGIN_NAMESPACE
@@ -42,232 +47,6 @@ void PrintTo(const QStringList& list, std::ostream* os)
 QT_END_NAMESPACE
 
 namespace {
-
-// ---- Independent readers of what the launchers write: each reads a format by its
-// published rules, and fails (nothing) on anything the writer should never produce.
-
-// How the C runtime splits the arguments of a Windows command line.
-std::optional<QStringList> parseWindowsArguments(const QString& text)
-{
-    QStringList arguments;
-    int i = 0;
-    const int n = text.size();
-    while (true) {
-        while (i < n && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        if (i == n)
-            return arguments;
-        QString argument;
-        bool quoted = false;
-        while (i < n && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
-            if (text[i] == '\\') {
-                int backslashes = 0;
-                while (i < n && text[i] == '\\') {
-                    ++backslashes;
-                    ++i;
-                }
-                if (i < n && text[i] == '"') {
-                    argument += QString(backslashes / 2, '\\');
-                    if (backslashes % 2 == 1) {
-                        argument += '"';
-                        ++i;
-                    }
-                } else {
-                    argument += QString(backslashes, '\\');
-                }
-            } else if (text[i] == '"') {
-                if (quoted && i + 1 < n && text[i + 1] == '"') {
-                    argument += '"';
-                    i += 2;
-                } else {
-                    quoted = !quoted;
-                    ++i;
-                }
-            } else {
-                argument += text[i++];
-            }
-        }
-        if (quoted)
-            return std::nullopt;
-        arguments << argument;
-    }
-}
-
-// The program name comes first and is read differently: up to the closing quote, or the
-// first blank, backslashes included.
-std::optional<QStringList> parseWindowsCommandLine(const QString& text)
-{
-    int end;
-    QString program;
-    if (text.startsWith('"')) {
-        end = text.indexOf('"', 1);
-        if (end < 0)
-            return std::nullopt;
-        program = text.mid(1, end - 1);
-        ++end;
-    } else {
-        end = 0;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t')
-            ++end;
-        program = text.left(end);
-    }
-    if (end < text.size() && text[end] != ' ' && text[end] != '\t')
-        return std::nullopt;
-    std::optional<QStringList> arguments = parseWindowsArguments(text.mid(end));
-    if (!arguments)
-        return std::nullopt;
-    arguments->prepend(program);
-    return arguments;
-}
-
-// Lines "Key=Value" grouped under "[Group]" headers, blanks around the key and the value
-// dropped as readers do; nothing for any other line, a key outside a group, or a key
-// given twice.
-std::optional<std::map<QString, std::map<QString, QString>>> parseKeyFile(const QByteArray& contents)
-{
-    if (!contents.endsWith('\n'))
-        return std::nullopt;
-    std::map<QString, std::map<QString, QString>> groups;
-    QString group;
-    for (const QString& line : QString::fromUtf8(contents).split('\n')) {
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith('[') && line.endsWith(']')) {
-            group = line.mid(1, line.size() - 2);
-            if (groups.count(group))
-                return std::nullopt;
-            groups[group];
-            continue;
-        }
-        const int equals = line.indexOf('=');
-        const QString key = line.left(equals).trimmed();
-        if (group.isEmpty() || equals <= 0 || groups[group].count(key))
-            return std::nullopt;
-        groups[group][key] = line.mid(equals + 1).trimmed();
-    }
-    return groups;
-}
-
-// The escapes of a desktop entry string value.
-std::optional<QString> unescapeDesktopValue(const QString& value)
-{
-    QString result;
-    for (int i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            result += value[i];
-            continue;
-        }
-        if (++i == value.size())
-            return std::nullopt;
-        const std::map<QChar, QChar> escapes = {{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
-        const auto escape = escapes.find(value[i]);
-        if (escape == escapes.end())
-            return std::nullopt;
-        result += escape->second;
-    }
-    return result;
-}
-
-// The Exec rules: words split at spaces, quoted words with \" \` \$ \\ escapes, reserved
-// characters only inside quotes, "%%" for a percent sign and no other field code.
-std::optional<QStringList> parseExec(const QString& exec)
-{
-    static const QString s_reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    QStringList words;
-    int i = 0;
-    const int n = exec.size();
-    while (i < n) {
-        if (exec[i] == ' ') {
-            ++i;
-            continue;
-        }
-        QString word;
-        if (exec[i] == '"') {
-            ++i;
-            while (i < n && exec[i] != '"') {
-                if (exec[i] == '\\') {
-                    if (i + 1 == n || !QStringLiteral("\"`$\\").contains(exec[i + 1]))
-                        return std::nullopt;
-                    ++i;
-                }
-                word += exec[i++];
-            }
-            if (i == n)
-                return std::nullopt;
-            ++i;
-            if (i < n && exec[i] != ' ')
-                return std::nullopt;
-        } else {
-            while (i < n && exec[i] != ' ') {
-                if (s_reserved.contains(exec[i]))
-                    return std::nullopt;
-                word += exec[i++];
-            }
-        }
-        QString expanded;
-        for (int j = 0; j < word.size(); ++j) {
-            if (word[j] == '%' && (j + 1 == word.size() || word[++j] != '%'))
-                return std::nullopt;
-            expanded += word[j];
-        }
-        words << expanded;
-    }
-    return words;
-}
-
-// The ExecStart rules: words split at blanks, single- or double-quoted with C escapes,
-// "%%" and "$$" for the bare signs and no specifier or variable, no ";" separator and no
-// prefix before the program.
-std::optional<QStringList> parseExecStart(const QString& line)
-{
-    QStringList words;
-    int i = 0;
-    const int n = line.size();
-    while (i < n) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        QString word;
-        const QChar quote = (line[i] == '"' || line[i] == '\'') ? line[i] : QChar();
-        if (!quote.isNull())
-            ++i;
-        while (i < n && (quote.isNull() ? (line[i] != ' ' && line[i] != '\t') : line[i] != quote)) {
-            if (line[i] != '\\') {
-                word += line[i++];
-                continue;
-            }
-            if (++i == n)
-                return std::nullopt;
-            const std::map<QChar, QChar> escapes = {
-                {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}, {'"', '"'}, {'\'', '\''}, {'s', ' '}};
-            const auto escape = escapes.find(line[i]);
-            if (escape == escapes.end())
-                return std::nullopt;
-            word += escape->second;
-            ++i;
-        }
-        if (!quote.isNull()) {
-            if (i == n)
-                return std::nullopt;
-            ++i;
-        } else if (word == ";") {
-            return std::nullopt;
-        }
-        QString expanded;
-        for (int j = 0; j < word.size(); ++j) {
-            if ((word[j] == '%' || word[j] == '$') && (j + 1 == word.size() || word[j + 1] != word[j]))
-                return std::nullopt;
-            if (word[j] == '%' || word[j] == '$')
-                ++j;
-            expanded += word[j];
-        }
-        words << expanded;
-    }
-    if (words.isEmpty() || QStringLiteral("@-:+!").contains(words.first().left(1)))
-        return std::nullopt;
-    return words;
-}
 
 QByteArray fileContents(const QString& path)
 {
@@ -322,11 +101,14 @@ const std::pair<const char*, QString> s_refusedNames[] = {
     {"NUL", withNul("a", "b")},
     {"tab", "tab\tname"},
     {"bell", "bell\x07"},
+    // UTF-8 has no form for it: the file would take another name's place.
+    {"half a surrogate pair", QString(QChar(0xd83d)) + "x"},
 };
 
 // Names that are fine, however odd.
 const QString s_oddNames[] = {"My Tool", QString::fromUtf8("Zw\xC3\xB6lf \xC3\x84pfel"), "a\\b", "-x", "a;b=c",
-    "[Desktop Entry]", "trailing\\", " spaces around ", "percent%f", "$HOME", "a@b"};
+    "[Desktop Entry]", "trailing\\", " spaces around ", "percent%f", "$HOME", "a@b",
+    QString::fromUtf8("\xF0\x9F\x98\x80 outside the BMP")};
 
 // Every test gets its own XDG_CONFIG_HOME, and a stand-in systemctl first on PATH: it
 // records its arguments and answers with the exit code and delay the test asks for per
@@ -401,40 +183,13 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    // The Exec words of the desktop entry `name`, after checking that the file holds the
-    // three keys and nothing else.
     std::optional<QStringList> readDesktopEntry(const QString& name) const
     {
-        const auto groups = parseKeyFile(fileContents(desktopFile(name)));
-        if (!groups || groups->size() != 1 || !groups->count("Desktop Entry"))
-            return std::nullopt;
-        const std::map<QString, QString>& keys = groups->at("Desktop Entry");
-        if (keys.size() != 3 || keys.count("Type") != 1 || keys.at("Type") != "Application" || !keys.count("Name")
-            || unescapeDesktopValue(keys.at("Name")) != name || !keys.count("Exec"))
-            return std::nullopt;
-        const std::optional<QString> exec = unescapeDesktopValue(keys.at("Exec"));
-        return exec ? parseExec(*exec) : std::nullopt;
+        return ZQtUtilTest::readDesktopEntry(fileContents(desktopFile(name)), name);
     }
-
-    // The ExecStart words of the unit file, after checking its sections and keys.
     std::optional<QStringList> readUnit(const QString& unit, const QString& name) const
     {
-        const auto groups = parseKeyFile(fileContents(unitFile(unit)));
-        if (!groups || groups->size() != 3)
-            return std::nullopt;
-        const std::map<QString, std::map<QString, QString>> expected = {
-            {"Unit",
-                {{"Description", (QString(name).replace('%', "%%") + " (started at logon)").trimmed()},
-                    {"PartOf", "graphical-session.target"}, {"After", "graphical-session.target"}}},
-            {"Install", {{"WantedBy", "graphical-session.target"}}}};
-        for (const auto& [group, keys] : expected) {
-            if (!groups->count(group) || groups->at(group) != keys)
-                return std::nullopt;
-        }
-        const std::map<QString, QString>& service = groups->at("Service");
-        if (service.size() != 1 || !service.count("ExecStart"))
-            return std::nullopt;
-        return parseExecStart(service.at("ExecStart"));
+        return ZQtUtilTest::readUnit(fileContents(unitFile(unit)), name);
     }
 
     QTemporaryDir m_config;
@@ -560,6 +315,8 @@ TEST_F(AutoLauncherTest, UnwritableCommandsAreRefused)
         {"bell in an argument", "/opt/app/tool", {"bell\x07"}},
         {"escape in an argument", "/opt/app/tool", {"\x1b[31m"}},
         {"delete in an argument", "/opt/app/tool", {"del\x7f"}},
+        {"half a surrogate pair in the program", QString("/opt/app/") + QChar(0xde00), {}},
+        {"half a surrogate pair in an argument", "/opt/app/tool", {QString("end") + QChar(0xd83d)}},
     };
     for (const Command& command : commands) {
         for (const auto& launcher : {m_entries, m_units}) {
@@ -590,6 +347,86 @@ TEST_F(AutoLauncherTest, EntryWriteAndRemoveFailuresAreReported)
     EXPECT_FALSE(m_entries->RemoveFromAutorun("Stuck"));
     EXPECT_EQ(capture.messages(google::GLOG_ERROR).back(),
         "Autostart entry cannot be removed: " + desktopFile("Stuck").toStdString());
+}
+
+// A small volume as XDG_CONFIG_HOME, unmounted however the test ends. Mounting needs
+// root (CAP_SYS_ADMIN); without it the tests below skip.
+class FullConfigVolume
+{
+public:
+    explicit FullConfigVolume(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullConfigVolume()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    FullConfigVolume(const FullConfigVolume&) = delete;
+    FullConfigVolume& operator=(const FullConfigVolume&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    // Fills every byte, leaving inodes to spare: files can still be made, not written.
+    bool fill() const
+    {
+        QFile filler(QFile::decodeName(m_folder) + "/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        for (int i = 0; i < 64; ++i) {
+            if (filler.write(block) != block.size() || !filler.flush())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(AutoLauncherTest, WritersOnAFullVolumeFailAndKeepWhatWasThere)
+{
+    const FullConfigVolume volume(m_config.path());
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting not permitted here";
+    ASSERT_TRUE(m_entries->AddToAutorun("Tool", "/opt/app/tool", {"--old"}));
+    ASSERT_TRUE(m_units->AddToAutorun("Tool", "/opt/app/tool", {"--old"}));
+    const QByteArray entry = fileContents(desktopFile("Tool"));
+    const QByteArray unit = fileContents(unitFile("Tool.service"));
+    ASSERT_TRUE(volume.fill()) << "the volume never filled up";
+    const QStringList before = configFiles();
+
+    const LogCapture capture;
+    for (const auto& launcher : {m_entries, m_units}) {
+        EXPECT_FALSE(launcher->AddToAutorun("Tool", "/opt/app/tool", {"--new"}));
+        EXPECT_FALSE(launcher->AddToAutorun("Other", "/opt/app/tool", {}));
+    }
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 4u);
+    EXPECT_EQ(fileContents(desktopFile("Tool")), entry);
+    EXPECT_EQ(fileContents(unitFile("Tool.service")), unit);
+    EXPECT_EQ(configFiles(), before);
+    // Only the first unit was enabled.
+    EXPECT_EQ(calls().size(), 1u);
+
+    // Removing needs no room.
+    EXPECT_TRUE(m_entries->RemoveFromAutorun("Tool"));
+    EXPECT_TRUE(m_units->RemoveFromAutorun("Tool"));
+    EXPECT_FALSE(QFile::exists(desktopFile("Tool")));
+    EXPECT_FALSE(QFile::exists(unitFile("Tool.service")));
+}
+
+TEST_F(AutoLauncherTest, EntryNameLongerThanAFileNameIsAWriteFailure)
+{
+    const QString name(300, 'n');
+    const LogCapture capture;
+    EXPECT_FALSE(m_entries->AddToAutorun(name, "/opt/app/tool", {}));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{"Autostart entry cannot be written: " + desktopFile(name).toStdString()});
+    EXPECT_FALSE(m_entries->IsInAutorun(name));
+    EXPECT_TRUE(m_entries->RemoveFromAutorun(name));
+    EXPECT_TRUE(configFiles().isEmpty()) << configFiles().join(", ").toStdString();
 }
 
 // ---- TaskScheduler kind: systemd user units
@@ -716,6 +553,31 @@ TEST_F(AutoLauncherTest, CommandsAreStoppedAfterFiveSeconds)
     EXPECT_EQ(capture.messages(google::GLOG_ERROR),
         std::vector<std::string>{
             "Checking whether the app is in autorun is failed: systemctl did not finish within 5000 ms"});
+}
+
+TEST_F(AutoLauncherTest, ASystemctlThatIgnoresSignalsAndLeavesAChildIsStoppedToo)
+{
+    // Deaf to SIGTERM, and with a child of its own that holds its output open: only
+    // SIGKILL ends it, and its output never ends while the child lives.
+    QFile script(m_bin.filePath(QStringLiteral("systemctl")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\n"
+                 "trap '' TERM INT HUP\n"
+                 "sleep 60 &\n"
+                 "echo $! >\"$(dirname \"$0\")/child\"\n"
+                 "while :; do sleep 1; done\n");
+    script.close();
+    const LogCapture capture;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(m_units->IsInAutorun("Deaf"));
+    EXPECT_LT(timer.elapsed(), 7000);
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{
+            "Checking whether the app is in autorun is failed: systemctl did not finish within 5000 ms"});
+    const int child = fileContents(m_bin.filePath(QStringLiteral("child"))).trimmed().toInt();
+    ASSERT_GT(child, 0);
+    ::kill(child, SIGKILL);
 }
 
 TEST_F(AutoLauncherTest, RemovingUnits)

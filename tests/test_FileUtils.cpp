@@ -23,8 +23,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/mount.h>
@@ -648,6 +651,224 @@ INSTANTIATE_TEST_SUITE_P(FileUtils, RemoveFileTest,
         RemoveFileCase{"EmptyFolder", "tree/empty", true}, RemoveFileCase{"FolderWithContent", "tree/sub", false},
         RemoveFileCase{"Missing", "tree/missing", false}),
     [](const ::testing::TestParamInfo<RemoveFileCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Entries that change between a folder's listing and the visit of one of its entries
+
+// Runs an action once, at the moment the library is about to open (or read the status
+// of) the entry `name` of a folder it holds open: after the listing named the entry,
+// before the library looks at it. The calls are caught by openat() and fstatat() below,
+// which the library's references resolve to ahead of the C library's.
+class EntryHook
+{
+public:
+    enum class Call { Open, Status };
+
+    EntryHook(Call call, const char* name, std::function<void()> action)
+        : m_call(call), m_name(name), m_action(std::move(action))
+    {
+        s_armed = this;
+    }
+    ~EntryHook() { s_armed = nullptr; }
+    EntryHook(const EntryHook&) = delete;
+    EntryHook& operator=(const EntryHook&) = delete;
+
+    bool fired() const { return m_fired; }
+
+    static void before(Call call, int folder, const char* name)
+    {
+        EntryHook* hook = s_armed;
+        if (!hook || folder == AT_FDCWD || call != hook->m_call || hook->m_name != name)
+            return;
+        s_armed = nullptr; // the action's own calls pass untouched
+        hook->m_fired = true;
+        hook->m_action();
+    }
+
+private:
+    static EntryHook* s_armed;
+    const Call m_call;
+    const std::string m_name;
+    const std::function<void()> m_action;
+    bool m_fired = false;
+};
+
+EntryHook* EntryHook::s_armed = nullptr;
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int openat(int folder, const char* name, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    EntryHook::before(EntryHook::Call::Open, folder, name);
+    using Real = int (*)(int, const char*, int, ...);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "openat"));
+    return real(folder, name, flags, mode);
+}
+
+extern "C" __attribute__((visibility("default"))) int fstatat(
+    int folder, const char* name, struct stat* info, int flags)
+{
+    EntryHook::before(EntryHook::Call::Status, folder, name);
+    using Real = int (*)(int, const char*, struct stat*, int);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fstatat"));
+    return real(folder, name, info, flags);
+}
+
+namespace {
+
+// The tree of the cases below: 15 bytes beside the folder "sub" (50 bytes), and 1000
+// bytes outside it that a link must never lead to.
+class ChangingTree : public FileUtilsTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteFile(path("tree/ten.bin"), 10));
+        ASSERT_TRUE(WriteFile(path("tree/sub/fifty.bin"), 50));
+        ASSERT_TRUE(WriteFile(path("tree/sub/deeper/none.bin"), 0));
+        ASSERT_TRUE(WriteFile(path("tree/five.bin"), 5));
+        ASSERT_TRUE(WriteFile(path("outside/precious.bin"), 1000));
+        ASSERT_TRUE(WriteFile(path("outside/sub/precious too.bin"), 1));
+    }
+
+    std::function<void()> removal(const QString& relative)
+    {
+        return [this, relative] {
+            if (QFileInfo(path(relative)).isDir())
+                QDir(path(relative)).removeRecursively();
+            else
+                QFile::remove(path(relative));
+        };
+    }
+    // The folder moved away and a link to "outside" put in its place.
+    std::function<void()> swapForLink(const QString& relative)
+    {
+        return [this, relative] {
+            QDir().rename(path(relative), path("moved away"));
+            MakeLink(path("outside"), path(relative));
+        };
+    }
+
+    ioPath tree() const { return ioPath(path("tree").toUtf8().constData()); }
+    std::string logged(const char* relative) const { return "Erorr get size for: " + path(relative).toStdString(); }
+};
+
+TEST_F(ChangingTree, SizeOfAFolderThatVanishesBeforeItIsEnteredIsZero)
+{
+    const EntryHook hook(EntryHook::Call::Open, "sub", removal("tree/sub"));
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(tree()), 15);
+    EXPECT_TRUE(hook.fired());
+    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{logged("tree/sub")});
+}
+
+TEST_F(ChangingTree, SizeOfAFileThatVanishesBeforeItIsMeasuredIsZero)
+{
+    const EntryHook hook(EntryHook::Call::Status, "ten.bin", removal("tree/ten.bin"));
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(tree()), 55);
+    EXPECT_TRUE(hook.fired());
+    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{logged("tree/ten.bin")});
+}
+
+TEST_F(ChangingTree, SizeNeverFollowsAFolderSwappedForALink)
+{
+    const EntryHook hook(EntryHook::Call::Open, "sub", swapForLink("tree/sub"));
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(tree()), 15);
+    EXPECT_TRUE(hook.fired());
+    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{logged("tree/sub")});
+}
+
+TEST_F(ChangingTree, PruningGoesOnPastAFolderThatVanishes)
+{
+    const EntryHook hook(EntryHook::Call::Open, "sub", removal("tree/sub"));
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_TRUE(hook.fired());
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+}
+
+TEST_F(ChangingTree, PruningGoesOnPastAFileThatVanishes)
+{
+    const EntryHook hook(EntryHook::Call::Status, "ten.bin", removal("tree/ten.bin"));
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_TRUE(hook.fired());
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+}
+
+TEST_F(ChangingTree, PruningNeverEntersAFolderSwappedForALink)
+{
+    const EntryHook hook(EntryHook::Call::Open, "sub", swapForLink("tree/sub"));
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_TRUE(hook.fired());
+    EXPECT_EQ(Listing(path("outside")), (QStringList{"precious.bin", "sub", "sub/precious too.bin"}));
+    // The link stays: it is no folder the pruning may remove, and it was listed as one.
+    EXPECT_EQ(Listing(path("tree")), QStringList{"sub"});
+    EXPECT_TRUE(QFileInfo(path("tree/sub")).isSymLink());
+}
+
+// ---------------------------------------------------------------------------------------
+// Full volumes and paths longer than the system takes
+
+TEST_F(FileUtilsTest, ValidationOnAFullVolumeRemovesWhatItsProbeMade)
+{
+    // One inode left: the probe can make "new" but not "new/deeper".
+    const QString full = path("full");
+    MOUNT_OR_SKIP(m_mounts.tmpfs(full, "size=64k,nr_inodes=8"));
+    int files = 0;
+    while (files < 100 && WriteFile(Native(full + QString("/filler%1").arg(files)), 0))
+        ++files;
+    ASSERT_LT(files, 100) << "the volume never filled up";
+    ASSERT_TRUE(QFile::remove(full + "/filler0"));
+    const QStringList before = Listing(full);
+
+    EXPECT_EQ(IsThisPathValid(full + "/new/deeper"), PathValidationState::NotAvailable);
+    EXPECT_EQ(Listing(full), before);
+    EXPECT_EQ(IsThisPathValid(full + "/new"), PathValidationState::Valid);
+    EXPECT_EQ(Listing(full), before);
+}
+
+TEST_F(FileUtilsTest, PruningEmptiesAFullVolume)
+{
+    const QString full = path("full");
+    MOUNT_OR_SKIP(m_mounts.tmpfs(full, "size=64k"));
+    ASSERT_TRUE(QDir().mkpath(full + "/sub"));
+    int files = 0;
+    while (files < 1000 && WriteFile(Native(full + QString("/sub/filler%1").arg(files)), 4096))
+        ++files;
+    ASSERT_LT(files, 1000) << "the volume never filled up";
+    EXPECT_EQ(GetAvailableDiskSpace(ioPath(full.toUtf8().constData())), 0);
+    EXPECT_EQ(GetPathSize(ioPath(full.toUtf8().constData())), 4096LL * files);
+
+    RemoveDir(full, 0, false);
+    EXPECT_EQ(Listing(full), QStringList());
+    EXPECT_EQ(GetAvailableDiskSpace(ioPath(full.toUtf8().constData())), 64 * 1024);
+}
+
+TEST_F(FileUtilsTest, PathsLongerThanTheSystemTakesFailCleanly)
+{
+    const QString tooLong = m_root.path() + QString("/n").repeated(PATH_MAX);
+    const ioPath asPath(tooLong.toUtf8().constData());
+    LogCapture capture;
+    EXPECT_EQ(IsThisPathValid(tooLong), PathValidationState::NotAvailable);
+    EXPECT_FALSE(TryCreateTmpFile(tooLong));
+    EXPECT_FALSE(CanCreateFileIn(tooLong));
+    EXPECT_FALSE(CanReadFileIn(tooLong));
+    EXPECT_EQ(GetPathSize(asPath), 0);
+    EXPECT_EQ(GetAvailableDiskSpace(asPath), -1);
+    RemoveDir(tooLong, 0, true);
+    EXPECT_FALSE(RemoveFile(asPath));
+    EXPECT_FALSE(ExploreSingleFile(tooLong));
+    EXPECT_EQ(ErrorLines(capture).size(), 2u);
+    EXPECT_EQ(Listing(m_root.path()), QStringList());
+}
 
 // ---------------------------------------------------------------------------------------
 // GetStandardPath

@@ -144,6 +144,15 @@ TEST_F(HoverGroupTest, TwoMembersEnterAndLeaveTogether)
     EXPECT_EQ(b.events, Events{QEvent::Leave});
 }
 
+TEST_F(HoverGroupTest, NullMembersAreIgnored)
+{
+    join({&a, nullptr, &b});
+    group.removeItem(nullptr);
+    send(&a, QEvent::Enter);
+    EXPECT_EQ(a.events, Events{QEvent::Enter});
+    EXPECT_EQ(b.events, Events{QEvent::Enter});
+}
+
 TEST_F(HoverGroupTest, OtherEventsPassUntouchedAndAreNotRecorded)
 {
     join({&a, &b});

@@ -310,6 +310,19 @@ TEST(ConsoleOutputStream, ClosedStandardOutputIsNoConsoleAndDropsWrites)
     EXPECT_EQ(child.exitCode(), 0);
 }
 
+// A stream redirected to a device that is always full: every write fails, and is dropped.
+TEST(ConsoleOutputStream, FullDeviceDropsWrites)
+{
+    for (const auto& [scenario, fd] : {std::pair{"output", STDOUT_FILENO}, std::pair{"error", STDERR_FILENO}}) {
+        SCOPED_TRACE(scenario);
+        Fd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
+        ASSERT_GE(full.get(), 0);
+        StreamsChild child(scenario, fd, full.get());
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.exitCode(), 0);
+    }
+}
+
 struct FailedWriteCase
 {
     Destination destination;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,11 +58,13 @@ class TemporaryDirTest : public ::testing::Test
 {
 protected:
     // Runs the helper with these commands; its reports, or nothing if it failed.
-    QList<QJsonObject> run(const QStringList& commands)
+    QList<QJsonObject> run(const QStringList& commands) { return run(commands, m_temp.path()); }
+    // With `temp` as the system's temporary folder.
+    QList<QJsonObject> run(const QStringList& commands, const QString& temp)
     {
         QProcess helper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", m_temp.path());
+        environment.insert("TMPDIR", temp);
         helper.setProcessEnvironment(environment);
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(s_helper, commands);
@@ -257,5 +260,94 @@ INSTANTIATE_TEST_SUITE_P(TemporaryDir, HostileTemp,
         HostileCase{"LinkAsVersionFolder", "MyApp/21", true, "is a symbolic link"},
         HostileCase{"ApplicationFolderOfAnotherUser", "MyApp", false, "belongs to another user"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// What is in the way of a level is not ours to touch: the folder is simply not made.
+struct BlockedCase
+{
+    const char* name;
+    const char* level; // below the temporary folder
+    bool fifo;         // a pipe, which must never be opened, or a plain file
+
+    friend void PrintTo(const BlockedCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class BlockedLevel : public TemporaryDirTest, public ::testing::WithParamInterface<BlockedCase>
+{
+};
+
+TEST_P(BlockedLevel, GivesNoFolderAndLeavesItAlone)
+{
+    const QString level = m_temp.filePath(GetParam().level);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(level).path()));
+    if (GetParam().fifo)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(level).constData(), 0600), 0);
+    else
+        ASSERT_TRUE(WriteFile(level));
+    const QStringList before = Listing(m_temp.path());
+
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create"});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0]["valid"].toBool());
+    EXPECT_TRUE(reports[0]["path"].toString().isEmpty());
+    EXPECT_FALSE(reports[0]["error"].toString().isEmpty());
+    EXPECT_EQ(Listing(m_temp.path()), before);
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(level).constData(), &info), 0);
+    EXPECT_EQ(GetParam().fifo ? S_ISFIFO(info.st_mode) : S_ISREG(info.st_mode), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(TemporaryDir, BlockedLevel,
+    ::testing::Values(BlockedCase{"FileAsApplicationFolder", "MyApp", false},
+        BlockedCase{"PipeAsApplicationFolder", "MyApp", true}, BlockedCase{"FileAsVersionFolder", "MyApp/21", false},
+        BlockedCase{"PipeAsBaseFolder", "MyApp/21/zqtutil-test-temporary-dir", true}),
+    [](const ::testing::TestParamInfo<BlockedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TemporaryDirTest, TemporaryFolderThatIsAFileGivesNoFolder)
+{
+    const QString temp = m_temp.filePath("not a folder");
+    ASSERT_TRUE(WriteFile(temp));
+    for (const QStringList& names : {s_named, QStringList()}) {
+        const QList<QJsonObject> reports = run(names + QStringList{"create"}, temp);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_FALSE(reports[0]["valid"].toBool());
+        EXPECT_TRUE(reports[0]["path"].toString().isEmpty());
+    }
+    EXPECT_EQ(Listing(m_temp.path()), QStringList{"not a folder"});
+}
+
+TEST_F(TemporaryDirTest, NamesLongerThanTheSystemTakesGiveNoFolder)
+{
+    const QList<QJsonObject> reports = run({"name=" + QString(300, 'n'), "version=1.0", "create"});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0]["valid"].toBool());
+    EXPECT_TRUE(reports[0]["path"].toString().isEmpty());
+    EXPECT_EQ(Listing(m_temp.path()), QStringList());
+}
+
+// A temporary folder on a volume with no inode left; mounting needs root.
+TEST_F(TemporaryDirTest, FullTemporaryFolderGivesNoFolder)
+{
+    const QString full = m_temp.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    const QByteArray target = QFile::encodeName(full);
+    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=64k,nr_inodes=4") != 0)
+        GTEST_SKIP() << "mounting not permitted here";
+    int files = 0;
+    while (files < 100 && WriteFile(full + QString("/filler%1").arg(files)))
+        ++files;
+    const QStringList before = Listing(full);
+
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create", "create"}, full);
+    const QStringList after = Listing(full);
+    ::umount2(target.constData(), MNT_DETACH);
+    ASSERT_LT(files, 100) << "the volume never filled up";
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(reports.size(), 2);
+    for (const QJsonObject& report : reports) {
+        EXPECT_FALSE(report["valid"].toBool());
+        EXPECT_TRUE(report["path"].toString().isEmpty());
+        EXPECT_FALSE(report["error"].toString().isEmpty());
+    }
+}
 
 } // namespace

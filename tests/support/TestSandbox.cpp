@@ -66,6 +66,11 @@ TestSandbox::TestSandbox()
         startBus("DBUS_SYSTEM_BUS_ADDRESS");
     if (requested("x11"))
         startXServer();
+    if (requested("no-bus")) {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("DISPLAY");
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + m_folder + "/no-system-bus").c_str(), 1);
+    }
 }
 
 TestSandbox::~TestSandbox()

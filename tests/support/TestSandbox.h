@@ -16,6 +16,9 @@ namespace ZQtUtilTest {
 //   "x11"                        an Xvfb of its own, named by DISPLAY; QT_QPA_PLATFORM
 //                                becomes "xcb", without OpenGL; without "session-bus",
 //                                DBUS_SESSION_BUS_ADDRESS names a socket nobody serves
+//   "no-bus"                     no bus at all: DBUS_SESSION_BUS_ADDRESS and DISPLAY (through
+//                                which a session bus could be started) are removed, and
+//                                DBUS_SYSTEM_BUS_ADDRESS names a socket nobody serves
 //   "screens=<W>x<H>,..."        the X server's screens (one 1280x1024 by default);
 //                                several form one desktop, side by side from left
 //                                to right, top-aligned (QGuiApplication::screens()

@@ -40,9 +40,10 @@ bool AutoLauncherImpl::AddToAutorun(const QString& name, const QString& programP
     if (!Internal::AcceptEntryName(name) || !Internal::AcceptEntryCommand(programPath, arguments))
         return false;
     const QString path = entryPath(name);
-    // Written beside and renamed: a failure never leaves half an entry.
+    // Written beside and renamed: a failure never leaves half an entry. Unbuffered, since
+    // QSaveFile commits (and so replaces the old entry) even when flushing its buffer fails.
     QSaveFile file(path);
-    if (!QDir().mkpath(autostartFolder()) || !file.open(QIODevice::WriteOnly)
+    if (!QDir().mkpath(autostartFolder()) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
         || file.write(Internal::DesktopEntry(name, programPath, arguments)) < 0 || !file.commit()) {
         LOG(ERROR) << "Autostart entry cannot be written: " << QStringToUtf8(path);
         return false;

@@ -68,8 +68,10 @@ bool AutoLauncherTaskSchedulerImpl::AddToAutorun(
     if (!Internal::AcceptUnitName(name) || !Internal::AcceptUnitCommand(programPath, arguments))
         return false;
     const QString unit = Internal::SystemdUnitName(name);
+    // Unbuffered: QSaveFile commits even when flushing its buffer fails (a full volume),
+    // replacing a working unit with half of one.
     QSaveFile file(unitFolder() + '/' + unit);
-    if (!QDir().mkpath(unitFolder()) || !file.open(QIODevice::WriteOnly)
+    if (!QDir().mkpath(unitFolder()) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
         || file.write(Internal::SystemdUnit(name, programPath, arguments)) < 0 || !file.commit()) {
         LOG(ERROR) << Internal::s_taskAddFailedText << "the unit cannot be written to "
                    << QStringToUtf8(file.fileName());

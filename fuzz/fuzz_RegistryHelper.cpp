@@ -1,0 +1,169 @@
+// The registry reader on stores written from the input inside the sandbox (its
+// XDG_CONFIG_HOME and two XDG_CONFIG_DIRS folders). Values an application wrote through
+// QSettings are read back through their key paths exactly, from the first store that has
+// them, cut at a NUL and left out beyond 260 characters; a store of arbitrary bytes gives
+// what QSettings itself reads from that file at that group, or nothing, and never more
+// than 260 characters.
+#include "FuzzInput.h"
+#include "FuzzSandbox.h"
+
+#include <Util/RegistryHelper.h>
+
+#include <QSettings>
+#include <QStringList>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using Zelvan::Util::RegistryHelper;
+
+namespace {
+
+enum Store { User, FirstMachineFolder, SecondMachineFolder, StoreCount };
+
+const char* const s_folders[] = {"user", "machine1", "machine2"};
+
+std::string folderOf(Store store)
+{
+    return FuzzSandbox::instance().join(FuzzSandbox::instance().root(), {s_folders[store]});
+}
+
+// A key or group name: text from the input without the separators of either side.
+QString keyName(FuzzInput& input)
+{
+    QString name = input.utf16(12);
+    name.remove('/').remove('\\');
+    return name;
+}
+
+bool validUtf16(const QString& text)
+{
+    return QString::fromUtf8(text.toUtf8()) == text;
+}
+
+// The registry path's text for `groups` of application `app`, with the separators and the
+// case of SOFTWARE as the input likes them.
+QString registryPath(FuzzInput& input, const QString& organization, const QString& app, const QStringList& groups)
+{
+    const QString separator = input.flag() ? QStringLiteral("\\\\") : QStringLiteral("\\");
+    const QString software = input.flag() ? QStringLiteral("software") : QStringLiteral("SOFTWARE");
+    QStringList parts{software, organization, app};
+    parts += groups;
+    return (input.flag() ? separator : QString()) + parts.join(separator) + (input.flag() ? separator : QString());
+}
+
+QString cut(QString text)
+{
+    const int nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+struct Written
+{
+    bool present[StoreCount] = {};
+    QString value[StoreCount];
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const FuzzSandbox& sandbox = FuzzSandbox::instance();
+    for (int store = 0; store < StoreCount; ++store)
+        std::filesystem::create_directory(folderOf(Store(store)));
+    setenv("XDG_CONFIG_HOME", folderOf(User).c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (folderOf(FirstMachineFolder) + ':' + folderOf(SecondMachineFolder)).c_str(), 1);
+    setenv("HOME", sandbox.root().c_str(), 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    // QSettings keeps files it read; every input gets an organisation of its own.
+    static unsigned long s_run = 0;
+    const QString organization = QStringLiteral("Org%1").arg(++s_run);
+    const std::string organizationName = organization.toStdString();
+    const QString app = QStringLiteral("App");
+    for (int store = 0; store < StoreCount; ++store)
+        std::filesystem::remove_all(FuzzSandbox::instance().join(folderOf(Store(store)), {organizationName}));
+
+    FuzzInput input(data, size);
+    const auto flags =
+        RegistryHelper::AccessFlags(input.number<int>()) | RegistryHelper::CurrentUser | RegistryHelper::LocalMachine;
+
+    if (input.flag()) {
+        // Arbitrary bytes as the current user's store.
+        const std::string folder = FuzzSandbox::instance().join(folderOf(User), {organizationName});
+        std::filesystem::create_directory(folder);
+        const std::string file = FuzzSandbox::instance().join(folder, {"App.conf"});
+        const std::string contents = input.bytes(2048);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        FUZZ_REQUIRE(
+            fd >= 0 && ::write(fd, contents.data(), contents.size()) == ssize_t(contents.size()) && ::close(fd) == 0);
+
+        QStringList groups;
+        for (int count = input.number<uint8_t>() % 3; count > 0; --count)
+            groups << keyName(input);
+        groups.removeAll(QString());
+        const QString name = keyName(input);
+        const QString path = registryPath(input, organization, app, groups);
+        const QString found = RegistryHelper({path}, flags).GetValue(name);
+        FUZZ_REQUIRE(found.size() <= 260 && !found.contains(QChar(0)));
+
+        const QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+        const QString key = (groups + QStringList(name)).join('/');
+        QString expected;
+        if (!name.isEmpty() && settings.contains(key))
+            expected = cut(settings.value(key).toString());
+        FUZZ_REQUIRE(found == (expected.size() <= 260 ? expected : QString()));
+        return 0;
+    }
+
+    // Values written by an application, each into one of the stores.
+    std::map<QStringList, Written> written;
+    for (int count = input.number<uint8_t>() % 6; count > 0; --count) {
+        const Store store = Store(input.number<uint8_t>() % StoreCount);
+        QStringList key;
+        for (int groups = input.number<uint8_t>() % 3; groups > 0; --groups)
+            key << keyName(input);
+        key << keyName(input);
+        key.removeAll(QString());
+        QString value = input.utf16(input.flag() ? 300 : 20);
+        if (key.isEmpty() || !validUtf16(key.join(QString())) || !validUtf16(value))
+            continue;
+        std::unique_ptr<QSettings> settings = store == User
+            ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, app)
+            : std::make_unique<QSettings>(
+                QString::fromStdString(folderOf(store)) + '/' + organization + '/' + app + ".conf",
+                QSettings::NativeFormat);
+        settings->setValue(key.join('/'), value);
+        settings->sync();
+        FUZZ_REQUIRE(settings->status() == QSettings::NoError);
+        written[key].present[store] = true;
+        written[key].value[store] = value;
+    }
+
+    for (const auto& [key, places] : written) {
+        const QString path = registryPath(input, organization, app, key.mid(0, key.size() - 1));
+        // The user's store first; then the machine folder that has the value decides.
+        QString expected;
+        if (places.present[User] && cut(places.value[User]).size() <= 260) {
+            expected = cut(places.value[User]);
+        } else {
+            for (const Store store : {FirstMachineFolder, SecondMachineFolder}) {
+                if (places.present[store]) {
+                    const QString text = cut(places.value[store]);
+                    expected = text.size() <= 260 ? text : QString();
+                    break;
+                }
+            }
+        }
+        FUZZ_REQUIRE(RegistryHelper({path}, flags).GetValue(key.last()) == expected);
+    }
+    return 0;
+}

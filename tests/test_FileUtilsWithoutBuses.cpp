@@ -1,0 +1,51 @@
+// Revealing files where there is no session bus at all: the file manager cannot be asked,
+// so the folder is opened the desktop's way, at once.
+#include <Util/FileUtils.h>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace Zelvan::Util;
+using Zelvan::ioPath;
+
+namespace {
+
+// Takes the URLs the desktop would open, so that nothing real ever starts.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void openUrl(const QUrl& url) { urls.append(url); }
+};
+
+TEST(FileUtilsWithoutBuses, RevealOpensTheFolderInstead)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_FALSE(qEnvironmentVariableIsSet("DISPLAY"));
+    QTemporaryDir folder;
+    QFile file(folder.filePath("file.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("file", &opened, "openUrl");
+    EXPECT_TRUE(ExploreSingleFile(file.fileName()));
+    EXPECT_TRUE(ExploreFile(ioPath(folder.path().toUtf8().constData()), {}));
+    EXPECT_FALSE(ExploreSingleFile(folder.filePath("missing.txt")));
+    QDesktopServices::unsetUrlHandler("file");
+
+    ASSERT_EQ(opened.urls.size(), 2);
+    for (const QUrl& url : opened.urls)
+        EXPECT_EQ(url.toLocalFile(), folder.path());
+}
+
+} // namespace
+
+#include "test_FileUtilsWithoutBuses.moc"
