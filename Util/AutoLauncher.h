@@ -38,9 +38,11 @@ enum class AutoLauncherImplType {
     ///
     /// Linux: an XDG autostart entry `$XDG_CONFIG_HOME/autostart/<name>.desktop`
     /// (Type=Application, Name, Exec quoted by the Desktop Entry rules). Names that are
-    /// empty, start with a dot, or hold a "/", a NUL or a line break are refused, as are
-    /// arguments holding a NUL or another control character than tab, line feed and
-    /// carriage return; a file that cannot be written or removed gives false.
+    /// empty, start with a dot, or hold a "/", a control character (a NUL and line breaks
+    /// included) or half of a surrogate pair are refused, as are programs and arguments
+    /// holding a NUL, another control character than tab, line feed and carriage return,
+    /// or half of a surrogate pair (the file is UTF-8); a file that cannot be written or
+    /// removed gives false, and a failed write leaves the previous entry as it was.
     Registry = 0,
     /// Windows: a task run at logon with the highest privileges, made, queried and deleted
     /// by "schtasks" started elevated (the user is asked). Names, paths and arguments

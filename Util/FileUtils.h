@@ -96,8 +96,9 @@ ZQTUTIL_EXPORT bool ExploreFile(const Zelvan::ioPath& file);
 ZQTUTIL_EXPORT bool ExploreSingleFile(const QString& file);
 
 /// True if the current user's access rights allow adding files to `folder` and a temporary
-/// file can really be created there (TryCreateTmpFile), so a read-only volume or a full one
-/// answers false.
+/// file can really be created there (TryCreateTmpFile), so a read-only volume, or one that
+/// has no room left for a new file, answers false. The probe file is empty: a volume whose
+/// space is used up but that can still take a new file answers true.
 ZQTUTIL_EXPORT bool CanCreateFileIn(const QString& folder);
 /// True if the current user's access rights allow listing `folder` and reading its files.
 ZQTUTIL_EXPORT bool CanReadFileIn(const QString& folder);
