@@ -4,6 +4,7 @@
 
 #include "support/LaunchCommandReaders.h"
 #include "support/LogCapture.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -29,22 +30,6 @@ using ZQtUtilTest::LogCapture;
 using ZQtUtilTest::parseWindowsArguments;
 using ZQtUtilTest::parseWindowsCommandLine;
 using ZQtUtilTest::ScopedEnvironmentVariable;
-
-QT_BEGIN_NAMESPACE
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toUtf8().replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r").toStdString() << '"';
-}
-void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '{';
-    for (const QString& text : list) {
-        PrintTo(text, os);
-        *os << ' ';
-    }
-    *os << '}';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include <Util/Conversions.h>
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,13 +9,6 @@
 
 using namespace Zelvan::Util;
 namespace VersionLib = Zelvan::Core::Util;
-
-QT_BEGIN_NAMESPACE
-void PrintTo(const QTime& time, std::ostream* os)
-{
-    *os << (time.isNull() ? std::string("null") : time.toString("hh:mm:ss.zzz").toStdString());
-}
-QT_END_NAMESPACE
 
 TEST(Conversions, Utf8TextStopsAtTheFirstZero)
 {

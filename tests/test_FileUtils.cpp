@@ -3,12 +3,13 @@
 // private session bus.
 #include "support/FakeDBusService.h"
 #include "support/LogCapture.h"
+#include "support/OpenedUrls.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 #include <Util/FileUtils.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -40,21 +41,7 @@ using Zelvan::ioPath;
 using Zelvan::PathValidationState;
 using ZQtUtilTest::FakeDBusService;
 using ZQtUtilTest::LogCapture;
-
-QT_BEGIN_NAMESPACE
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '{' << list.join(", ").toStdString() << '}';
-}
-void PrintTo(const QJsonArray& array, std::ostream* os)
-{
-    *os << QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
-}
-QT_END_NAMESPACE
+using ZQtUtilTest::treeListing;
 
 namespace Zelvan {
 void PrintTo(PathValidationState state, std::ostream* os)
@@ -124,18 +111,6 @@ bool SetAge(const QString& path, int days)
     const std::time_t when = std::time(nullptr) - std::time_t(days) * 24 * 60 * 60;
     const timespec times[2] = {{when, 0}, {when, 0}};
     return ::utimensat(AT_FDCWD, Native(path).constData(), times, 0) == 0;
-}
-
-// Every entry under `folder`, hidden ones included, relative and sorted.
-QStringList Listing(const QString& folder)
-{
-    QStringList entries;
-    QDirIterator iterator(
-        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (iterator.hasNext())
-        entries.append(QDir(folder).relativeFilePath(iterator.next()));
-    entries.sort();
-    return entries;
 }
 
 std::vector<std::string> ErrorLines(const LogCapture& capture)
@@ -260,7 +235,7 @@ protected:
 
 TEST_P(PathValidation, FirstFailingRuleDecidesAndTheProbeLeavesNothing)
 {
-    const QStringList before = Listing(m_root.path());
+    const QStringList before = treeListing(m_root.path());
     const QString text = QString::fromStdString(GetParam().path).replace("{root}", m_root.path());
     const PathValidationState expected = GetParam().state;
 
@@ -271,7 +246,7 @@ TEST_P(PathValidation, FirstFailingRuleDecidesAndTheProbeLeavesNothing)
     EXPECT_EQ(message, expected == PathValidationState::Valid ? QString("untouched") : s_messages.at(expected));
     EXPECT_EQ(IsThisPathValid(text, nullptr), expected == PathValidationState::Valid);
 
-    EXPECT_EQ(Listing(m_root.path()), before);
+    EXPECT_EQ(treeListing(m_root.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileUtils, PathValidation, ::testing::ValuesIn(s_validationCases),
@@ -290,7 +265,7 @@ TEST_F(FileUtilsTest, ValidationRemovesWhatAFailedProbeCreated)
     // mkpath creates "made" and "made/x" before the over-long name fails.
     const QString tooLong = path("made/x/") + QString(300, 'n');
     EXPECT_EQ(IsThisPathValid(tooLong), PathValidationState::NotAvailable);
-    EXPECT_EQ(Listing(m_root.path()), QStringList());
+    EXPECT_EQ(treeListing(m_root.path()), QStringList());
 }
 
 // Answers every text of the "QObject" context with a padded translation.
@@ -346,7 +321,7 @@ TEST_F(FileUtilsTest, ProbesOfAWritableFolderLeaveNothingBehind)
     EXPECT_TRUE(TryCreateTmpFile(m_root.path()));
     EXPECT_TRUE(CanCreateFileIn(m_root.path()));
     EXPECT_TRUE(CanReadFileIn(m_root.path()));
-    EXPECT_EQ(Listing(m_root.path()), QStringList());
+    EXPECT_EQ(treeListing(m_root.path()), QStringList());
 }
 
 TEST_F(FileUtilsTest, ProbesOfAMissingFolderFail)
@@ -380,7 +355,7 @@ TEST_P(ReadOnlyVolume, RefusesNewFilesEvenToRoot)
     EXPECT_FALSE(TryCreateTmpFile(mounted));
     EXPECT_FALSE(CanCreateFileIn(mounted));
     EXPECT_TRUE(CanReadFileIn(mounted));
-    EXPECT_EQ(Listing(path("source")), QStringList());
+    EXPECT_EQ(treeListing(path("source")), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(FileUtils, ReadOnlyVolume,
@@ -560,7 +535,7 @@ TEST_F(RemoveDirTest, DaysZeroRemovesEverythingAndKeepsTheFolder)
 {
     RemoveDir(path("tree"), 0, false);
     EXPECT_TRUE(QFileInfo(path("tree")).isDir());
-    EXPECT_EQ(Listing(path("tree")), QStringList());
+    EXPECT_EQ(treeListing(path("tree")), QStringList());
 }
 
 TEST_F(RemoveDirTest, RemoveSelfRemovesTheEmptiedFolder)
@@ -583,7 +558,7 @@ TEST_F(RemoveDirTest, KeepsWhatIsRecent)
         ASSERT_TRUE(SetAge(path(old), 10)) << old;
 
     RemoveDir(path("tree"), 5, true);
-    EXPECT_EQ(Listing(path("tree")),
+    EXPECT_EQ(treeListing(path("tree")),
         (QStringList{"old folder", "old folder/recent.txt", "recent folder", "recent folder/old.txt", "recent.txt"}));
 }
 
@@ -597,7 +572,7 @@ TEST_F(RemoveDirTest, NeverFollowsSymbolicLinks)
 
     RemoveDir(path("tree"), 0, true);
     EXPECT_FALSE(QFileInfo::exists(path("tree")));
-    EXPECT_EQ(Listing(path("outside")), (QStringList{"keep.txt", "sub", "sub/keep too.txt"}));
+    EXPECT_EQ(treeListing(path("outside")), (QStringList{"keep.txt", "sub", "sub/keep too.txt"}));
 }
 
 TEST_F(RemoveDirTest, LeavesAMissingFolderOrAFileAlone)
@@ -808,9 +783,9 @@ TEST_F(ChangingTree, PruningNeverEntersAFolderSwappedForALink)
     const EntryHook hook(EntryHook::Call::Open, "sub", swapForLink("tree/sub"));
     RemoveDir(path("tree"), 0, true);
     EXPECT_TRUE(hook.fired());
-    EXPECT_EQ(Listing(path("outside")), (QStringList{"precious.bin", "sub", "sub/precious too.bin"}));
+    EXPECT_EQ(treeListing(path("outside")), (QStringList{"precious.bin", "sub", "sub/precious too.bin"}));
     // The link stays: it is no folder the pruning may remove, and it was listed as one.
-    EXPECT_EQ(Listing(path("tree")), QStringList{"sub"});
+    EXPECT_EQ(treeListing(path("tree")), QStringList{"sub"});
     EXPECT_TRUE(QFileInfo(path("tree/sub")).isSymLink());
 }
 
@@ -827,12 +802,12 @@ TEST_F(FileUtilsTest, ValidationOnAFullVolumeRemovesWhatItsProbeMade)
         ++files;
     ASSERT_LT(files, 100) << "the volume never filled up";
     ASSERT_TRUE(QFile::remove(full + "/filler0"));
-    const QStringList before = Listing(full);
+    const QStringList before = treeListing(full);
 
     EXPECT_EQ(IsThisPathValid(full + "/new/deeper"), PathValidationState::NotAvailable);
-    EXPECT_EQ(Listing(full), before);
+    EXPECT_EQ(treeListing(full), before);
     EXPECT_EQ(IsThisPathValid(full + "/new"), PathValidationState::Valid);
-    EXPECT_EQ(Listing(full), before);
+    EXPECT_EQ(treeListing(full), before);
 }
 
 TEST_F(FileUtilsTest, PruningEmptiesAFullVolume)
@@ -848,7 +823,7 @@ TEST_F(FileUtilsTest, PruningEmptiesAFullVolume)
     EXPECT_EQ(GetPathSize(ioPath(full.toUtf8().constData())), 4096LL * files);
 
     RemoveDir(full, 0, false);
-    EXPECT_EQ(Listing(full), QStringList());
+    EXPECT_EQ(treeListing(full), QStringList());
     EXPECT_EQ(GetAvailableDiskSpace(ioPath(full.toUtf8().constData())), 64 * 1024);
 }
 
@@ -867,7 +842,7 @@ TEST_F(FileUtilsTest, PathsLongerThanTheSystemTakesFailCleanly)
     EXPECT_FALSE(RemoveFile(asPath));
     EXPECT_FALSE(ExploreSingleFile(tooLong));
     EXPECT_EQ(ErrorLines(capture).size(), 2u);
-    EXPECT_EQ(Listing(m_root.path()), QStringList());
+    EXPECT_EQ(treeListing(m_root.path()), QStringList());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -934,26 +909,14 @@ TEST_F(FileUtilsTest, DiskSpaceOfAMissingFolderIsMinusOneWithOneLogLine)
 // ---------------------------------------------------------------------------------------
 // Reveal in the file manager
 
-// Takes the URLs the desktop would open, so that no real file manager ever starts.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl& url) { urls.append(url); }
-};
-
 class RevealTest : public FileUtilsTest
 {
 protected:
     void SetUp() override
     {
-        QDesktopServices::setUrlHandler("file", &m_opened, "openUrl");
         ASSERT_TRUE(WriteFile(path("folder/first file.txt"), 1));
         ASSERT_TRUE(WriteFile(path("folder/second.txt"), 1));
     }
-    void TearDown() override { QDesktopServices::unsetUrlHandler("file"); }
 
     std::unique_ptr<FakeDBusService> startFileManager(const QMap<QString, QString>& errors = {})
     {
@@ -972,7 +935,7 @@ protected:
         return QUrl::fromLocalFile(path(relative)).toString(QUrl::FullyEncoded);
     }
 
-    OpenedUrls m_opened;
+    ZQtUtilTest::OpenedUrls m_opened;
 };
 
 QJsonArray ShowArguments(const QStringList& uris)
@@ -1085,5 +1048,3 @@ TEST_F(RevealTest, WithoutAFileManagerServiceTheDesktopOpensTheFolder)
 }
 
 } // namespace
-
-#include "test_FileUtils.moc"

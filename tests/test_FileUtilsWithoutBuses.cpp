@@ -2,7 +2,8 @@
 // so the folder is opened the desktop's way, at once.
 #include <Util/FileUtils.h>
 
-#include <QDesktopServices>
+#include "support/OpenedUrls.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,16 +16,6 @@ using Zelvan::ioPath;
 
 namespace {
 
-// Takes the URLs the desktop would open, so that nothing real ever starts.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl& url) { urls.append(url); }
-};
-
 TEST(FileUtilsWithoutBuses, RevealOpensTheFolderInstead)
 {
     ASSERT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
@@ -34,12 +25,10 @@ TEST(FileUtilsWithoutBuses, RevealOpensTheFolderInstead)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler("file", &opened, "openUrl");
+    ZQtUtilTest::OpenedUrls opened;
     EXPECT_TRUE(ExploreSingleFile(file.fileName()));
     EXPECT_TRUE(ExploreFile(ioPath(folder.path().toUtf8().constData()), {}));
     EXPECT_FALSE(ExploreSingleFile(folder.filePath("missing.txt")));
-    QDesktopServices::unsetUrlHandler("file");
 
     ASSERT_EQ(opened.urls.size(), 2);
     for (const QUrl& url : opened.urls)
@@ -47,5 +36,3 @@ TEST(FileUtilsWithoutBuses, RevealOpensTheFolderInstead)
 }
 
 } // namespace
-
-#include "test_FileUtilsWithoutBuses.moc"

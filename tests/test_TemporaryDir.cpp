@@ -1,6 +1,9 @@
 // TemporaryDir decides once per process, so every case runs the helper program
 // zqtutil-test-temporary-dir (support/TemporaryDirChildMain.cpp) with a temporary folder of
 // its own as TMPDIR, and looks at what it reports and what it leaves behind.
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,33 +22,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QT_BEGIN_NAMESPACE
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '{' << list.join(", ").toStdString() << '}';
-}
-QT_END_NAMESPACE
+using ZQtUtilTest::treeListing;
 
 namespace {
 
 const QString s_helper = QStringLiteral(ZQTUTIL_TEST_TEMPORARY_DIR);
 const QString s_mixedUse = "Using TemporaryDir before and after applicationName and applicationVersion are set";
-
-// Every entry under `folder`, hidden ones included, relative and sorted.
-QStringList Listing(const QString& folder)
-{
-    QStringList entries;
-    QDirIterator iterator(
-        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (iterator.hasNext())
-        entries.append(QDir(folder).relativeFilePath(iterator.next()));
-    entries.sort();
-    return entries;
-}
 
 bool WriteFile(const QString& path)
 {
@@ -169,8 +151,8 @@ TEST_F(TemporaryDirTest, LeftoversOfAnEarlierRunGoHiddenOnesStay)
     const QList<QJsonObject> reports = run(s_named + QStringList{"create"});
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0]["valid"].toBool());
-    EXPECT_EQ(Listing(base()), QStringList{".hidden"});
-    EXPECT_EQ(Listing(m_temp.filePath("outside")), QStringList{"keep.txt"});
+    EXPECT_EQ(treeListing(base()), QStringList{".hidden"});
+    EXPECT_EQ(treeListing(m_temp.filePath("outside")), QStringList{"keep.txt"});
 }
 
 TEST_F(TemporaryDirTest, UnnamedUseForbidsNamedUseLater)
@@ -242,7 +224,7 @@ TEST_P(HostileTemp, RefusesWhatIsNotOursAndTouchesNothingThere)
         if (::chown(QFile::encodeName(level).constData(), someoneElse, someoneElse) != 0)
             GTEST_SKIP() << "giving a folder to another user needs root";
     }
-    const QStringList before = Listing(theirs);
+    const QStringList before = treeListing(theirs);
 
     const QList<QJsonObject> reports = run(s_named + QStringList{"create", "create"});
     ASSERT_EQ(reports.size(), 2);
@@ -252,7 +234,7 @@ TEST_P(HostileTemp, RefusesWhatIsNotOursAndTouchesNothingThere)
         EXPECT_EQ(report["error"].toString(),
             QString("%1 %2, so temporary folders are not made under it").arg(level, GetParam().reason));
     }
-    EXPECT_EQ(Listing(theirs), before);
+    EXPECT_EQ(treeListing(theirs), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(TemporaryDir, HostileTemp,
@@ -283,14 +265,14 @@ TEST_P(BlockedLevel, GivesNoFolderAndLeavesItAlone)
         ASSERT_EQ(::mkfifo(QFile::encodeName(level).constData(), 0600), 0);
     else
         ASSERT_TRUE(WriteFile(level));
-    const QStringList before = Listing(m_temp.path());
+    const QStringList before = treeListing(m_temp.path());
 
     const QList<QJsonObject> reports = run(s_named + QStringList{"create"});
     ASSERT_EQ(reports.size(), 1);
     EXPECT_FALSE(reports[0]["valid"].toBool());
     EXPECT_TRUE(reports[0]["path"].toString().isEmpty());
     EXPECT_FALSE(reports[0]["error"].toString().isEmpty());
-    EXPECT_EQ(Listing(m_temp.path()), before);
+    EXPECT_EQ(treeListing(m_temp.path()), before);
     struct stat info;
     ASSERT_EQ(::lstat(QFile::encodeName(level).constData(), &info), 0);
     EXPECT_EQ(GetParam().fifo ? S_ISFIFO(info.st_mode) : S_ISREG(info.st_mode), true);
@@ -312,7 +294,7 @@ TEST_F(TemporaryDirTest, TemporaryFolderThatIsAFileGivesNoFolder)
         EXPECT_FALSE(reports[0]["valid"].toBool());
         EXPECT_TRUE(reports[0]["path"].toString().isEmpty());
     }
-    EXPECT_EQ(Listing(m_temp.path()), QStringList{"not a folder"});
+    EXPECT_EQ(treeListing(m_temp.path()), QStringList{"not a folder"});
 }
 
 TEST_F(TemporaryDirTest, NamesLongerThanTheSystemTakesGiveNoFolder)
@@ -321,7 +303,7 @@ TEST_F(TemporaryDirTest, NamesLongerThanTheSystemTakesGiveNoFolder)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_FALSE(reports[0]["valid"].toBool());
     EXPECT_TRUE(reports[0]["path"].toString().isEmpty());
-    EXPECT_EQ(Listing(m_temp.path()), QStringList());
+    EXPECT_EQ(treeListing(m_temp.path()), QStringList());
 }
 
 // A temporary folder on a volume with no inode left; mounting needs root.
@@ -335,10 +317,10 @@ TEST_F(TemporaryDirTest, FullTemporaryFolderGivesNoFolder)
     int files = 0;
     while (files < 100 && WriteFile(full + QString("/filler%1").arg(files)))
         ++files;
-    const QStringList before = Listing(full);
+    const QStringList before = treeListing(full);
 
     const QList<QJsonObject> reports = run(s_named + QStringList{"create", "create"}, full);
-    const QStringList after = Listing(full);
+    const QStringList after = treeListing(full);
     ::umount2(target.constData(), MNT_DETACH);
     ASSERT_LT(files, 100) << "the volume never filled up";
     EXPECT_EQ(after, before);

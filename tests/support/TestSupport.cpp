@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
+
 #include <gtest/gtest.h>
 
 namespace ZQtUtilTest {
@@ -8,6 +11,17 @@ QString currentTestId()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return QString::fromUtf8(info->test_suite_name()) + '.' + QString::fromUtf8(info->name());
+}
+
+QStringList treeListing(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator iterator(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (iterator.hasNext())
+        entries.append(QDir(folder).relativeFilePath(iterator.next()));
+    entries.sort();
+    return entries;
 }
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const QByteArray& value)

@@ -2,12 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace ZQtUtilTest {
 
 // A text unique to the running test ("Suite.Name"), for process-wide keys such as
 // connection IDs, so that tests never see each other's state.
 QString currentTestId();
+
+// Every entry under `folder`, hidden ones included, as paths relative to it, sorted: a
+// whole tree in one comparable value.
+QStringList treeListing(const QString& folder);
 
 // Sets (or, with a null value, removes) an environment variable for its lifetime and
 // puts the old value back afterwards: temporary HOME, XDG_* folders, PATH...
