@@ -75,28 +75,36 @@ bool holdsUnwritable(const QString& text)
     return holdsLoneSurrogate(text);
 }
 
+// Appends `c` to `text`, written as its C escape if it is a backslash, line feed, tab or
+// carriage return (the escapes both Linux formats read); false if it is none of those.
+bool appendEscaped(QString& text, QChar c)
+{
+    switch (c.unicode()) {
+    case '\\':
+        text += QLatin1String("\\\\");
+        return true;
+    case '\n':
+        text += QLatin1String("\\n");
+        return true;
+    case '\t':
+        text += QLatin1String("\\t");
+        return true;
+    case '\r':
+        text += QLatin1String("\\r");
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The general escapes of a desktop entry value, after which a line holds no raw line
 // break or tab and starts and ends with no blank.
 QString escapeDesktopValue(const QString& value)
 {
     QString result;
     for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\':
-            result += QLatin1String("\\\\");
-            break;
-        case '\n':
-            result += QLatin1String("\\n");
-            break;
-        case '\t':
-            result += QLatin1String("\\t");
-            break;
-        case '\r':
-            result += QLatin1String("\\r");
-            break;
-        default:
+        if (!appendEscaped(result, c))
             result += c;
-        }
     }
     // Readers drop the blanks around a value.
     if (result.endsWith(' '))
@@ -133,31 +141,14 @@ QString execStartWord(const QString& word)
 {
     QString result = QStringLiteral("\"");
     for (const QChar c : word) {
-        switch (c.unicode()) {
-        case '\\':
-            result += QLatin1String("\\\\");
-            break;
-        case '"':
+        if (appendEscaped(result, c))
+            continue;
+        if (c == '"')
             result += QLatin1String("\\\"");
-            break;
-        case '\n':
-            result += QLatin1String("\\n");
-            break;
-        case '\t':
-            result += QLatin1String("\\t");
-            break;
-        case '\r':
-            result += QLatin1String("\\r");
-            break;
-        case '$':
-            result += QLatin1String("$$");
-            break;
-        case '%':
-            result += QLatin1String("%%");
-            break;
-        default:
+        else if (c == '$' || c == '%')
+            result += QString(2, c);
+        else
             result += c;
-        }
     }
     return result + '"';
 }
