@@ -121,7 +121,8 @@ void AsyncService::report(Task* task, int value)
         });
         return;
     }
-    // From any other thread the task may be gone when the value arrives: look it up first.
+    // Sent from a thread of the job's own, or after the job returned: the task may be gone
+    // when the value arrives, so look it up first.
     m_ownerForwarder.Forward([this, task, value] {
         if (m_tasks.contains(task) && task->onProgress)
             task->onProgress(value);
