@@ -7,6 +7,18 @@
 
 namespace Zelvan::Util {
 
+namespace {
+
+// The job that the calling thread runs, if it is a worker running one.
+struct RunningJob
+{
+    const AsyncService* service = nullptr;
+    const AsyncService::Task* task = nullptr;
+};
+thread_local RunningJob t_runningJob;
+
+} // namespace
+
 AsyncService::AsyncService() : m_thread(new QThread)
 {
     m_workerForwarder.moveToThread(m_thread.get());
@@ -82,6 +94,9 @@ void AsyncService::run(Task* task)
         if (QThread::currentThread()->isInterruptionRequested())
             return;
         bool cancelled = false;
+        // A job that runs a nested event loop on the worker may run the next job inside it.
+        const RunningJob outer = t_runningJob;
+        t_runningJob = {task->service, task};
         try {
             task->work(reporter);
         } catch (const Cancelled&) {
@@ -89,13 +104,25 @@ void AsyncService::run(Task* task)
         } catch (...) {
             task->error = std::current_exception();
         }
+        t_runningJob = outer;
         task->service->m_ownerForwarder.Forward([task, cancelled] { task->service->complete(task, cancelled); });
     });
 }
 
 void AsyncService::report(Task* task, int value)
 {
-    // The task may be gone when the value arrives: look it up before touching it.
+    if (t_runningJob.service == this && t_runningJob.task == task) {
+        // Sent by the job itself on the worker, so it arrives before the job's end, while the
+        // task is registered. A pointer and an int fit std::function's small buffer: the value
+        // costs no allocation of its own, and no free on the other thread.
+        m_ownerForwarder.Forward([task, value] {
+            if (task->onProgress)
+                task->onProgress(value);
+        });
+        return;
+    }
+    // Sent from a thread of the job's own, or after the job returned: the task may be gone
+    // when the value arrives, so look it up first.
     m_ownerForwarder.Forward([this, task, value] {
         if (m_tasks.contains(task) && task->onProgress)
             task->onProgress(value);

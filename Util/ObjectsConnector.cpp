@@ -5,6 +5,9 @@ namespace Zelvan::Util {
 namespace {
 
 using Entry = std::pair<const QObject*, const std::string>;
+using EntryList = std::list<Entry>;
+using Roles = std::map<std::string, EntryList>;
+using Registry = std::map<QString, Roles>;
 
 const std::string s_signalRole = "TYPE_SIGNAL";
 const std::string s_slotRole = "TYPE_SLOT";
@@ -16,9 +19,17 @@ constexpr char slotCode = '1';
 // signature; a text that already carries the role's own code is taken as it is.
 std::string encodeSignature(const QString& text, char code)
 {
-    if (text.startsWith(QLatin1Char(code)))
-        return text.toStdString();
-    return code + text.toStdString();
+    const std::size_t prefix = text.startsWith(QLatin1Char(code)) ? 0 : 1;
+    std::string encoded(prefix + std::size_t(text.size()), code);
+    // Signatures are ASCII, whose UTF-8 is the code units themselves: no QByteArray on the way.
+    const QChar* units = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort unit = units[i].unicode();
+        if (unit >= 0x80)
+            return encoded.replace(prefix, std::string::npos, text.toStdString());
+        encoded[prefix + std::size_t(i)] = char(unit);
+    }
+    return encoded;
 }
 
 Qt::ConnectionType connectionType(bool queued)
@@ -26,9 +37,36 @@ Qt::ConnectionType connectionType(bool queued)
     return Qt::ConnectionType(Qt::UniqueConnection | (queued ? Qt::QueuedConnection : Qt::AutoConnection));
 }
 
+// Registrations come in runs under one ID, so the node of the last ID looked up is kept;
+// nodes are never erased from the registry, so it stays valid.
+QString s_lastId;
+Roles* s_lastRoles = nullptr;
+
+Roles& rolesOf(Registry& registry, const QString& ID)
+{
+    if (!s_lastRoles || s_lastId != ID) {
+        s_lastRoles = &registry[ID];
+        s_lastId = ID;
+    }
+    return *s_lastRoles;
+}
+
+// Appends the entry to `list` and forgets it when its object is destroyed. Qt drops its
+// own connections of a destroyed object; the registry forgets the entry. Every
+// registration gets its handler; the first to run removes all equal entries. Lists are
+// never erased from the registry, so the handler holds its list itself instead of
+// looking the ID and the role up again.
+void appendEntry(EntryList& list, const Entry& entry)
+{
+    list.push_back(entry);
+    QObject* object = const_cast<QObject*>(entry.first);
+    QObject::connect(
+        object, &QObject::destroyed, object, [list = &list, entry]() { list->remove(entry); }, Qt::DirectConnection);
+}
+
 } // namespace
 
-std::map<QString, std::map<std::string, std::list<Entry>>> ObjectsConnector::m_metaCollector;
+Registry ObjectsConnector::m_metaCollector;
 
 ObjectsConnector::ObjectsConnector(QObject* parent) : QObject(parent) {}
 
@@ -36,34 +74,34 @@ ObjectsConnector::~ObjectsConnector() = default;
 
 void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const QString& signal, bool queued)
 {
-    const std::string signature = encodeSignature(signal, signalCode);
-    auto& roles = m_metaCollector[ID];
-    roles[s_signalRole];
+    const Entry entry(sender, encodeSignature(signal, signalCode));
+    Roles& roles = rolesOf(m_metaCollector, ID);
+    EntryList& emitters = roles[s_signalRole];
     for (const Entry& receiver : roles[s_slotRole]) {
         if (receiver.first != sender)
             QObject::connect(
-                sender, signature.c_str(), receiver.first, receiver.second.c_str(), connectionType(queued));
+                sender, entry.second.c_str(), receiver.first, receiver.second.c_str(), connectionType(queued));
     }
-    registerMetaType(ID, s_signalRole, Entry(sender, signature));
+    appendEntry(emitters, entry);
 }
 
 void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, const QString& slot, bool queued)
 {
-    const std::string signature = encodeSignature(slot, slotCode);
-    auto& roles = m_metaCollector[ID];
-    roles[s_slotRole];
+    const Entry entry(receiver, encodeSignature(slot, slotCode));
+    Roles& roles = rolesOf(m_metaCollector, ID);
+    EntryList& receivers = roles[s_slotRole];
     for (const Entry& emitter : roles[s_signalRole]) {
         if (emitter.first != receiver)
             QObject::connect(
-                emitter.first, emitter.second.c_str(), receiver, signature.c_str(), connectionType(queued));
+                emitter.first, emitter.second.c_str(), receiver, entry.second.c_str(), connectionType(queued));
     }
-    registerMetaType(ID, s_slotRole, Entry(receiver, signature));
+    appendEntry(receivers, entry);
 }
 
 void ObjectsConnector::unregisterReceiver(const QString& ID, QObject* receiver, const QString& slot)
 {
     const std::string signature = encodeSignature(slot, slotCode);
-    auto& roles = m_metaCollector[ID];
+    Roles& roles = rolesOf(m_metaCollector, ID);
     auto& receivers = roles[s_slotRole];
     for (const Entry& emitter : roles[s_signalRole]) {
         if (emitter.first != receiver)
@@ -75,7 +113,7 @@ void ObjectsConnector::unregisterReceiver(const QString& ID, QObject* receiver, 
 void ObjectsConnector::unregisterEmitter(const QString& ID, QObject* sender, const QString& signal)
 {
     const std::string signature = encodeSignature(signal, signalCode);
-    auto& roles = m_metaCollector[ID];
+    Roles& roles = rolesOf(m_metaCollector, ID);
     auto& emitters = roles[s_signalRole];
     for (const Entry& receiver : roles[s_slotRole]) {
         if (receiver.first != sender)
@@ -86,22 +124,7 @@ void ObjectsConnector::unregisterEmitter(const QString& ID, QObject* sender, con
 
 void ObjectsConnector::registerMetaType(const QString& ID, const std::string& metaType, const Entry& metaPair)
 {
-    m_metaCollector[ID][metaType].push_back(metaPair);
-
-    // Qt drops its own connections of a destroyed object; the registry forgets the entry.
-    // Every registration gets its handler; the first to run removes all equal entries.
-    QObject* object = const_cast<QObject*>(metaPair.first);
-    QObject::connect(
-        object, &QObject::destroyed, object,
-        [ID, metaType, metaPair]() {
-            const auto id = m_metaCollector.find(ID);
-            if (id == m_metaCollector.end())
-                return;
-            const auto role = id->second.find(metaType);
-            if (role != id->second.end())
-                role->second.remove(metaPair);
-        },
-        Qt::DirectConnection);
+    appendEntry(rolesOf(m_metaCollector, ID)[metaType], metaPair);
 }
 
 } // namespace Zelvan::Util

@@ -2,7 +2,8 @@
 // AsyncService beside the Qt way a user would otherwise pick.
 // - 100,000 empty jobs, each started, run on the worker and ended by a callback on the
 //   owner, beside QtConcurrent::run on a one-thread QThreadPool with a QFutureWatcher per
-//   job (its finished signal is the callback).
+//   job (its finished signal is the callback); and the same from 1 to 100,000 jobs queued
+//   at once, per job.
 // - One job reporting 1,000,000 progress values, each delivered to the owner's callback,
 //   beside a worker thread making 1,000,000 queued QMetaObject::invokeMethod calls to an
 //   object of the owner.
@@ -24,11 +25,14 @@ using Zelvan::Util::AsyncService;
 
 namespace {
 
-constexpr int jobsPerRun = 100000;
 constexpr int valuesPerRun = 1000000;
 
+const char* const s_qtConcurrent = "QtConcurrent::run + QFutureWatcher";
+
+// range(0) jobs queued at once.
 void BM_AsyncService_EmptyJobs(benchmark::State& state)
 {
+    const int jobsPerRun = int(state.range(0));
     AsyncService service;
     for (auto _ : state) {
         int finished = 0;
@@ -46,6 +50,7 @@ void BM_AsyncService_EmptyJobs(benchmark::State& state)
 
 void BM_QtConcurrent_EmptyJobs(benchmark::State& state)
 {
+    const int jobsPerRun = int(state.range(0));
     QThreadPool pool;
     pool.setMaxThreadCount(1);
     for (auto _ : state) {
@@ -112,12 +117,22 @@ void BM_InvokeMethod_Progress(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AsyncService_EmptyJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QtConcurrent_EmptyJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AsyncService_EmptyJobs)
+    ->RangeMultiplier(10)
+    ->Range(1, 100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_QtConcurrent_EmptyJobs)
+    ->RangeMultiplier(10)
+    ->Range(1, 100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_AsyncService_Progress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InvokeMethod_Progress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZQTUTIL_BENCH_COMPARE("async service, 100k empty jobs", "BM_AsyncService_EmptyJobs/real_time",
-    "BM_QtConcurrent_EmptyJobs/real_time", 0.5);
-ZQTUTIL_BENCH_COMPARE("async service, 1M progress values", "BM_AsyncService_Progress/real_time",
-    "BM_InvokeMethod_Progress/real_time", 1.2);
+ZQTUTIL_BENCH_COMPARE("AsyncService, 100k empty jobs", "BM_AsyncService_EmptyJobs/100000", s_qtConcurrent,
+    "BM_QtConcurrent_EmptyJobs/100000", 0.5);
+ZQTUTIL_BENCH_COMPARE("AsyncService, 1M progress values", "BM_AsyncService_Progress",
+    "QMetaObject::invokeMethod, queued functor", "BM_InvokeMethod_Progress", 1.2);
+ZQTUTIL_BENCH_SCALING("AsyncService, jobs queued at once", "task", "BM_AsyncService_EmptyJobs", s_qtConcurrent,
+    "BM_QtConcurrent_EmptyJobs", {1, 10, 100, 1000, 10000, 100000});

@@ -1,11 +1,12 @@
 // Folder trees: GetPathSize beside `du -sb`, and RemoveDir(path, 0, true) beside `rm -rf`, on
-// the same generated tree of 100,000 files (0 to 495 bytes) in 1,000 folders, in the
-// system's temporary folder. The peers run as child processes; their times are those of
-// the whole child, start included (BM_SpawnOnly shows what starting one costs here).
+// the same generated trees of 1,000, 10,000 and 100,000 files (0 to 495 bytes, 100 to a
+// folder), in the system's temporary folder. The peers run as child processes; their times
+// are those of the whole child, start included (BM_SpawnOnly shows what starting one costs
+// here, which is most of `du -sb` on the smallest tree).
 //
-// Sizes: one tree for every run, measured warm (both contenders after a first untimed
-// pass). Removal: every iteration removes a fresh tree, built and synced to disk outside
-// the timed region.
+// Sizes: one tree of each size for every run, measured warm (both contenders after a first
+// untimed pass). Removal: every iteration removes a fresh tree, built and synced to disk
+// outside the timed region.
 #include "support/Comparison.h"
 
 #include <Util/FileUtils.h>
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -28,12 +31,13 @@ extern char** environ;
 
 namespace {
 
-constexpr int folderCount = 1000;
 constexpr int filesPerFolder = 100;
 
-// Builds the tree at `root` (which must not exist); false if the system refused.
-bool BuildTree(const std::string& root)
+// Builds a tree of `fileCount` files at `root` (which must not exist); false if the system
+// refused.
+bool BuildTree(const std::string& root, int fileCount)
 {
+    const int folderCount = fileCount / filesPerFolder;
     if (::mkdir(root.c_str(), 0755) != 0)
         return false;
     const std::string content(500, 'z');
@@ -74,22 +78,25 @@ bool RunQuietly(std::vector<std::string> arguments)
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The tree the size benchmarks share, built at first use.
+// The trees the size benchmarks share, one per size, each built at first use.
 class SharedTree
 {
 public:
-    static const SharedTree& instance()
+    static const SharedTree& of(int fileCount)
     {
-        static const SharedTree s_tree;
-        return s_tree;
+        static std::map<int, std::unique_ptr<SharedTree>> s_trees;
+        std::unique_ptr<SharedTree>& tree = s_trees[fileCount];
+        if (!tree)
+            tree.reset(new SharedTree(fileCount));
+        return *tree;
     }
     bool ready() const { return m_ready; }
     const std::string& root() const { return m_root; }
 
 private:
-    SharedTree() : m_root(QDir(m_folder.path()).filePath("tree").toStdString())
+    explicit SharedTree(int fileCount) : m_root(QDir(m_folder.path()).filePath("tree").toStdString())
     {
-        m_ready = m_folder.isValid() && BuildTree(m_root);
+        m_ready = m_folder.isValid() && BuildTree(m_root, fileCount);
     }
 
     QTemporaryDir m_folder;
@@ -99,7 +106,7 @@ private:
 
 void BM_GetPathSize(benchmark::State& state)
 {
-    const SharedTree& tree = SharedTree::instance();
+    const SharedTree& tree = SharedTree::of(int(state.range(0)));
     if (!tree.ready()) {
         state.SkipWithError("cannot build the tree");
         return;
@@ -114,7 +121,7 @@ void BM_GetPathSize(benchmark::State& state)
 
 void BM_DuSb(benchmark::State& state)
 {
-    const SharedTree& tree = SharedTree::instance();
+    const SharedTree& tree = SharedTree::of(int(state.range(0)));
     if (!tree.ready() || !RunQuietly({"du", "-sb", tree.root()})) {
         state.SkipWithError("cannot run du on the tree");
         return;
@@ -134,7 +141,7 @@ void RemoveFreshTrees(benchmark::State& state, Remove remove)
     for (auto _ : state) {
         state.PauseTiming();
         const std::string root = QDir(folder.path()).filePath(QString("tree%1").arg(tree++)).toStdString();
-        const bool built = BuildTree(root);
+        const bool built = BuildTree(root, int(state.range(0)));
         ::sync();
         state.ResumeTiming();
         if (!built || !remove(root)) {
@@ -165,15 +172,30 @@ void BM_SpawnOnly(benchmark::State& state)
     }
 }
 
+// Removing a synced tree of 100,000 files takes seconds here: a few iterations, one
+// repetition whatever the command line asks for.
+void RemovalSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(1);
+}
+
 } // namespace
 
-BENCHMARK(BM_GetPathSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_DuSb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_RemoveDir)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_RmRf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GetPathSize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DuSb)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemoveDir)->Apply(RemovalSizes)->Arg(1000)->Iterations(10);
+BENCHMARK(BM_RmRf)->Apply(RemovalSizes)->Arg(1000)->Iterations(10);
+BENCHMARK(BM_RemoveDir)->Apply(RemovalSizes)->Arg(10000)->Iterations(5);
+BENCHMARK(BM_RmRf)->Apply(RemovalSizes)->Arg(10000)->Iterations(5);
+BENCHMARK(BM_RemoveDir)->Apply(RemovalSizes)->Arg(100000)->Iterations(3);
+BENCHMARK(BM_RmRf)->Apply(RemovalSizes)->Arg(100000)->Iterations(3);
 BENCHMARK(BM_SpawnOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZQTUTIL_BENCH_COMPARE("GetPathSize, 100k files in 1k folders", "BM_GetPathSize/min_time:2.000/real_time",
-    "BM_DuSb/min_time:2.000/real_time", 1.2);
-ZQTUTIL_BENCH_COMPARE("RemoveDir(path, 0, true), 100k files", "BM_RemoveDir/iterations:3/real_time",
-    "BM_RmRf/iterations:3/real_time", 1.3);
+ZQTUTIL_BENCH_COMPARE(
+    "GetPathSize, 100k files in 1k folders", "BM_GetPathSize/100000", "du -sb, child process", "BM_DuSb/100000", 1.2);
+ZQTUTIL_BENCH_COMPARE(
+    "RemoveDir(path, 0, true), 100k files", "BM_RemoveDir/100000", "rm -rf, child process", "BM_RmRf/100000", 1.3);
+ZQTUTIL_BENCH_SCALING(
+    "GetPathSize", "file", "BM_GetPathSize", "du -sb, child process", "BM_DuSb", {1000, 10000, 100000});
+ZQTUTIL_BENCH_SCALING(
+    "RemoveDir(path, 0, true)", "file", "BM_RemoveDir", "rm -rf, child process", "BM_RmRf", {1000, 10000, 100000});

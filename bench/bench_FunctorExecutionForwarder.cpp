@@ -21,6 +21,8 @@ namespace {
 
 constexpr int functionsPerRun = 100000;
 
+const char* const s_invokeMethod = "QMetaObject::invokeMethod, queued functor";
+
 // How each contender posts one function to `target`'s thread.
 struct ViaForwarder
 {
@@ -125,7 +127,7 @@ BENCHMARK(BM_InvokeMethod_WorkerToMain)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_Forwarder_MainToWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InvokeMethod_MainToWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-ZQTUTIL_BENCH_COMPARE("forwarder, 100k functions worker -> main", "BM_Forwarder_WorkerToMain/real_time",
-    "BM_InvokeMethod_WorkerToMain/real_time", 1.0);
-ZQTUTIL_BENCH_COMPARE("forwarder, 100k functions main -> worker", "BM_Forwarder_MainToWorker/real_time",
-    "BM_InvokeMethod_MainToWorker/real_time", 1.0);
+ZQTUTIL_BENCH_COMPARE("Forward, 100k functions worker -> main", "BM_Forwarder_WorkerToMain", s_invokeMethod,
+    "BM_InvokeMethod_WorkerToMain", 1.0);
+ZQTUTIL_BENCH_COMPARE("Forward, 100k functions main -> worker", "BM_Forwarder_MainToWorker", s_invokeMethod,
+    "BM_InvokeMethod_MainToWorker", 1.0);

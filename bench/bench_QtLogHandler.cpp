@@ -90,5 +90,6 @@ BENCHMARK(BM_QtLogHandler_Warning)->Iterations(recordsPerRun)->Unit(benchmark::k
 BENCHMARK(BM_Glog_Warning)->Iterations(recordsPerRun)->Unit(benchmark::kNanosecond)->UseRealTime();
 BENCHMARK(BM_QtLogHandler_DroppedByFirstFilter)->Unit(benchmark::kNanosecond)->UseRealTime();
 
-ZQTUTIL_BENCH_COMPARE("qWarning through QtLogHandler into a glog file",
-    "BM_QtLogHandler_Warning/iterations:100000/real_time", "BM_Glog_Warning/iterations:100000/real_time", 1.15);
+ZQTUTIL_BENCH_COMPARE("qWarning through QtLogHandler into a glog file", "BM_QtLogHandler_Warning",
+    "LOG(WARNING), direct glog", "BM_Glog_Warning", 1.15);
+ZQTUTIL_BENCH_ABSOLUTE("qWarning dropped by the first filter", "BM_QtLogHandler_DroppedByFirstFilter", 150);

@@ -68,6 +68,6 @@ BENCHMARK(BM_FormatDuration)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_KFormat_FormatDuration)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 ZQTUTIL_BENCH_COMPARE(
-    "FormatFileSize, 12 sizes", "BM_FormatFileSize/real_time", "BM_KFormat_FormatByteSize/real_time", 1.0);
+    "FormatFileSize, 12 sizes", "BM_FormatFileSize", "KFormat::formatByteSize", "BM_KFormat_FormatByteSize", 1.0);
 ZQTUTIL_BENCH_COMPARE(
-    "FormatDuration, 10 durations", "BM_FormatDuration/real_time", "BM_KFormat_FormatDuration/real_time", 1.0);
+    "FormatDuration, 10 durations", "BM_FormatDuration", "KFormat::formatDuration", "BM_KFormat_FormatDuration", 1.0);

@@ -387,6 +387,32 @@ TEST(AsyncService, ProgressArrivingAfterTheEndIsDropped)
     EXPECT_EQ(values, (std::vector<int>{1}));
 }
 
+TEST(AsyncService, ProgressThroughAnEarlierJobsReporterAfterItsEndIsDropped)
+{
+    AsyncService service;
+    std::vector<int> firstValues, secondValues;
+    Reporter* firstReporter = nullptr; // handed from job to job on the worker
+    std::atomic<bool> secondReported{false};
+
+    service.post([&](Reporter* reporter) { firstReporter = reporter; }).onProgress([&](int value) {
+        firstValues.push_back(value);
+    });
+    // The worker runs this after the first job returned, when the first end is on its way
+    // but not delivered (the owning thread waits without its event loop), so the reporter
+    // still lives; the value, sent after that end, arrives after it.
+    service
+        .post([&](Reporter* reporter) {
+            firstReporter->reportProgress(1);
+            reporter->reportProgress(2);
+            secondReported = true;
+        })
+        .onProgress([&](int value) { secondValues.push_back(value); });
+    ASSERT_TRUE(spinUntil(secondReported));
+    ASSERT_TRUE(drain(service));
+    EXPECT_TRUE(firstValues.empty());
+    EXPECT_EQ(secondValues, (std::vector<int>{2}));
+}
+
 TEST(AsyncService, DestroyingTheServiceWaitsForTheRunningJobAndRunsNoCallback)
 {
     auto service = std::make_unique<AsyncService>();

@@ -220,6 +220,22 @@ TEST(ObjectsConnector, IdsDifferingInCaseAreDifferent)
     EXPECT_TRUE(receiver.values.empty());
 }
 
+TEST(ObjectsConnector, InterleavedIdsKeepTheirOwnPartners)
+{
+    const QString first = currentTestId() + "-one";
+    const QString second = currentTestId() + "-two";
+    Emitter firstEmitter, secondEmitter;
+    Receiver firstReceiver, secondReceiver;
+    ObjectsConnector::registerEmitter(first, &firstEmitter, "ping(int)");
+    ObjectsConnector::registerEmitter(second, &secondEmitter, "ping(int)");
+    ObjectsConnector::registerReceiver(first, &firstReceiver, "onPing(int)");
+    ObjectsConnector::registerReceiver(second, &secondReceiver, "onPing(int)");
+    emit firstEmitter.ping(1);
+    emit secondEmitter.ping(2);
+    EXPECT_EQ(firstReceiver.values, (std::vector<int>{1}));
+    EXPECT_EQ(secondReceiver.values, (std::vector<int>{2}));
+}
+
 TEST(ObjectsConnector, MetaObjectListsTheOperations)
 {
     const QMetaObject& meta = ObjectsConnector::staticMetaObject;

@@ -1,5 +1,7 @@
 #include "support/Comparison.h"
 
+#include "support/Results.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -7,18 +9,23 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <vector>
 
 namespace ZQtUtilBench {
 
 namespace {
 
-std::vector<Comparison>& comparisons()
+struct Registry
 {
-    static std::vector<Comparison> s_comparisons;
-    return s_comparisons;
+    std::vector<Comparison> comparisons;
+    std::vector<AbsoluteGoal> absoluteGoals;
+    std::vector<Scaling> scalings;
+};
+
+Registry& registry()
+{
+    static Registry s_registry;
+    return s_registry;
 }
 
 double nanosecondsPerUnit(benchmark::TimeUnit unit)
@@ -36,7 +43,7 @@ double nanosecondsPerUnit(benchmark::TimeUnit unit)
     return 1;
 }
 
-// The console output as usual, plus the real time of every run by benchmark name.
+// The console output as usual, plus the real time of every benchmark by its name.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -46,40 +53,95 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // With repetitions, the mean stands for the benchmark; otherwise its single run.
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += '/' + run.run_name.args;
             const double ns = run.GetAdjustedRealTime() * nanosecondsPerUnit(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                realTimeNs[run.run_name.str()] = ns;
-            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                realTimeNs[run.benchmark_name()] = ns;
+            Measured& measured = m_measured[name];
+            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                measured.median = ns;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                measured.median = ns;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                measured.mean = ns;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "stddev")
+                measured.stddev = ns;
         }
     }
 
-    std::map<std::string, double> realTimeNs;
+    // False if the benchmark did not run (not selected, or failed).
+    bool figure(const std::string& name, Figure* figure) const
+    {
+        const auto found = m_measured.find(name);
+        if (found == m_measured.end() || found->second.median < 0)
+            return false;
+        const Measured& m = found->second;
+        figure->ns = m.median;
+        figure->cv = m.mean > 0 && m.stddev >= 0 ? m.stddev / m.mean : -1;
+        return true;
+    }
+
+private:
+    struct Measured
+    {
+        double median = -1;
+        double mean = -1;
+        double stddev = -1;
+    };
+    std::map<std::string, Measured> m_measured;
 };
+
+Results collect(const RecordingReporter& reporter)
+{
+    const Registry& r = registry();
+    Results results;
+    for (const Comparison& c : r.comparisons) {
+        ComparisonResult result{c.title, c.peerLabel, {}, {}, c.goal};
+        if (reporter.figure(c.ours, &result.ours) && reporter.figure(c.peer, &result.peer))
+            results.comparisons.push_back(result);
+    }
+    for (const AbsoluteGoal& g : r.absoluteGoals) {
+        ComparisonResult result{g.title, std::string(), {}, {}, g.goalNs};
+        if (reporter.figure(g.ours, &result.ours))
+            results.comparisons.push_back(result);
+    }
+    for (const Scaling& s : r.scalings) {
+        for (const long long size : s.sizes) {
+            const std::string argument = '/' + std::to_string(size);
+            ScalingPoint point{s.series, s.unit, size, {}, s.peerLabel, {}};
+            if (!reporter.figure(s.ours + argument, &point.ours))
+                continue;
+            point.ours.ns /= double(size);
+            if (!s.peer.empty() && reporter.figure(s.peer + argument, &point.peer))
+                point.peer.ns /= double(size);
+            else
+                point.peer = Figure();
+            results.scaling.push_back(point);
+        }
+    }
+    return results;
+}
 
 } // namespace
 
-std::string readableTime(double ns)
-{
-    char text[32];
-    if (ns < 1e3)
-        std::snprintf(text, sizeof text, "%.1f ns", ns);
-    else if (ns < 1e6)
-        std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
-    else if (ns < 1e9)
-        std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
-    else
-        std::snprintf(text, sizeof text, "%.2f s", ns / 1e9);
-    return text;
-}
-
 bool registerComparison(Comparison comparison)
 {
-    comparisons().push_back(std::move(comparison));
+    registry().comparisons.push_back(std::move(comparison));
+    return true;
+}
+
+bool registerAbsoluteGoal(AbsoluteGoal goal)
+{
+    registry().absoluteGoals.push_back(std::move(goal));
+    return true;
+}
+
+bool registerScaling(Scaling scaling)
+{
+    registry().scalings.push_back(std::move(scaling));
     return true;
 }
 
@@ -92,24 +154,16 @@ int runBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const QByteArray ratiosFile = qgetenv("ZQTUTIL_BENCH_RATIOS");
-    std::ofstream ratios;
-    if (!ratiosFile.isEmpty())
-        ratios.open(ratiosFile.constData(), std::ios::app);
+    const Results results = collect(reporter);
+    if (!results.comparisons.empty())
+        std::printf("\n%s", comparisonTable(results.comparisons, TableStyle::Console).c_str());
+    if (!results.scaling.empty())
+        std::printf("\n%s", scalingTable(results.scaling, TableStyle::Console).c_str());
 
-    std::printf("\n%-52s %14s %14s %8s %6s  %s\n", "comparison", "ZQtUtil", "peer", "ratio", "goal", "met");
-    for (const Comparison& c : comparisons()) {
-        const auto ours = reporter.realTimeNs.find(c.ours);
-        const auto peer = reporter.realTimeNs.find(c.peer);
-        if (ours == reporter.realTimeNs.end() || peer == reporter.realTimeNs.end())
-            continue; // not selected by --benchmark_filter
-        const double ratio = ours->second / peer->second;
-        const char* met = ratio <= c.goal ? "yes" : "NO";
-        std::printf("%-52s %14s %14s %8.3f %6.2f  %s\n", c.title.c_str(), readableTime(ours->second).c_str(),
-            readableTime(peer->second).c_str(), ratio, c.goal, met);
-        if (ratios.is_open())
-            ratios << c.title << '\t' << ours->second << '\t' << peer->second << '\t' << ratio << '\t' << c.goal << '\t'
-                   << met << '\n';
+    const QByteArray resultsFile = qgetenv("ZQTUTIL_BENCH_RESULTS");
+    if (!resultsFile.isEmpty() && !appendResults(resultsFile.toStdString(), results)) {
+        std::fprintf(stderr, "cannot write the results to %s\n", resultsFile.constData());
+        return 1;
     }
     return 0;
 }
