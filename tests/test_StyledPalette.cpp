@@ -50,12 +50,13 @@ TEST_F(StyledPaletteTest, PaletteLightIsStoredAsRgb)
 {
     StyledPalette palette;
     const QColor hsv = QColor::fromHsv(200, 120, 180, 90);
-    ASSERT_EQ(hsv.spec(), QColor::Hsv);
+    // QColor equality takes the colour model into account: the same colour as RGB differs.
+    const QColor asRgb = QColor::fromRgba(hsv.rgba());
+    ASSERT_NE(hsv, asRgb);
 
     palette.SetPaletteLight(hsv);
     const QColor stored = StyledPalette().GetPalleteLight();
-    EXPECT_EQ(stored.spec(), QColor::Rgb);
-    EXPECT_EQ(stored.rgba(), hsv.rgba());
+    EXPECT_EQ(stored, asRgb);
     EXPECT_TRUE(everyGroupHas(QPalette::Light, stored));
     EXPECT_EQ(palette.property("paletteLight").value<QColor>(), stored);
 }
