@@ -735,32 +735,40 @@ protected:
     std::string logged(const char* relative) const { return "Erorr get size for: " + path(relative).toStdString(); }
 };
 
-TEST_F(ChangingTree, SizeOfAFolderThatVanishesBeforeItIsEnteredIsZero)
+// A change made at the moment GetPathSize opens or looks at one entry of the tree.
+struct ChangingSizeCase
 {
-    const EntryHook hook(EntryHook::Call::Open, "sub", removal("tree/sub"));
+    const char* name;
+    EntryHook::Call call;
+    const char* entry;
+    bool swapForLink; // else the entry is removed
+    const char* changed;
+    long long size;
+    friend void PrintTo(const ChangingSizeCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ChangingTreeSize : public ChangingTree, public ::testing::WithParamInterface<ChangingSizeCase>
+{
+};
+
+TEST_P(ChangingTreeSize, CountsTheChangedEntryAsZeroWithOneLogLine)
+{
+    const ChangingSizeCase& row = GetParam();
+    const EntryHook hook(row.call, row.entry, row.swapForLink ? swapForLink(row.changed) : removal(row.changed));
     LogCapture capture;
-    EXPECT_EQ(GetPathSize(tree()), 15);
+    EXPECT_EQ(GetPathSize(tree()), row.size);
     EXPECT_TRUE(hook.fired());
-    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{logged("tree/sub")});
+    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{logged(row.changed)});
 }
 
-TEST_F(ChangingTree, SizeOfAFileThatVanishesBeforeItIsMeasuredIsZero)
-{
-    const EntryHook hook(EntryHook::Call::Status, "ten.bin", removal("tree/ten.bin"));
-    LogCapture capture;
-    EXPECT_EQ(GetPathSize(tree()), 55);
-    EXPECT_TRUE(hook.fired());
-    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{logged("tree/ten.bin")});
-}
-
-TEST_F(ChangingTree, SizeNeverFollowsAFolderSwappedForALink)
-{
-    const EntryHook hook(EntryHook::Call::Open, "sub", swapForLink("tree/sub"));
-    LogCapture capture;
-    EXPECT_EQ(GetPathSize(tree()), 15);
-    EXPECT_TRUE(hook.fired());
-    EXPECT_EQ(ErrorLines(capture), std::vector<std::string>{logged("tree/sub")});
-}
+INSTANTIATE_TEST_SUITE_P(FileUtils, ChangingTreeSize,
+    ::testing::Values(
+        ChangingSizeCase{"FolderVanishesBeforeItIsEntered", EntryHook::Call::Open, "sub", false, "tree/sub", 15},
+        ChangingSizeCase{
+            "FileVanishesBeforeItIsMeasured", EntryHook::Call::Status, "ten.bin", false, "tree/ten.bin", 55},
+        // Never followed: the 1001 bytes outside do not count.
+        ChangingSizeCase{"FolderSwappedForALink", EntryHook::Call::Open, "sub", true, "tree/sub", 15}),
+    [](const ::testing::TestParamInfo<ChangingSizeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ChangingTree, PruningGoesOnPastAFolderThatVanishes)
 {
