@@ -87,8 +87,8 @@ public:
     {
         Task* task; ///< The task to start; null when there is none.
 
-        /// Holds `task` (may be null); post makes runners.
-        explicit TaskRunner(Task* task) : task(task) {}
+        /// Holds `posted` (may be null); post makes runners.
+        explicit TaskRunner(Task* posted) : task(posted) {}
         /// Takes the task over from `other`, which then holds null.
         TaskRunner(TaskRunner&& other) noexcept : task(other.task) { other.task = nullptr; }
         TaskRunner(const TaskRunner&) = delete;

@@ -25,13 +25,13 @@ public:
     /// The current client, or null. Null during clientAboutToBeChanged.
     QObject* currentClient() const;
 
-public slots:
+public Q_SLOTS:
     /// Makes `client` (null: none) the current client. Setting the current client again
     /// does nothing; otherwise clientAboutToBeChanged(old, client) is emitted, then the
     /// client is stored and clientChanged(client) is emitted.
     void setClient(QObject* client);
 
-signals:
+Q_SIGNALS:
     /// The current client is about to change from `from` to `to` (either may be null).
     void clientAboutToBeChanged(QObject* from, QObject* to);
     /// `client` (null: none) has become the current client.
@@ -68,7 +68,7 @@ public:
     /// True when the service is alive and this client is its current client.
     bool isInUse() const;
 
-public slots:
+public Q_SLOTS:
     /// Becomes the current client; nothing if it already is or has no service.
     void use();
     /// Stops being the current client; nothing if it is not current.
@@ -76,7 +76,7 @@ public slots:
     /// Clears the service's current client, whoever it is; its holder is intercepted.
     void breakAll();
 
-signals:
+Q_SIGNALS:
     /// This client became the current client.
     void acquired();
     /// This client stopped being current, for either reason below; emitted first.
@@ -88,7 +88,7 @@ signals:
     /// Some other object became current while this one was not.
     void otherClientAppeared();
 
-protected slots:
+protected Q_SLOTS:
     /// The service's clientAboutToBeChanged: emits intercepted() or otherClientAppeared().
     void onClientAboutToBeChanged(QObject* from, QObject* to);
 

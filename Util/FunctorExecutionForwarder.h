@@ -32,11 +32,11 @@ public:
     /// An empty function is dropped when it arrives.
     void Forward(FunctorType f) const;
 
-signals:
+Q_SIGNALS:
     /// Emitted by Forward; its queued connection to the forwarder itself runs `f`.
     void ExecuteFunctor(const FunctorType& f) const;
 
-private slots:
+private Q_SLOTS:
     void OnExecuteFunctor(const FunctorType& f);
 };
 

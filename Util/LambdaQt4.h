@@ -25,7 +25,7 @@ public:
     /// Keeps a copy of `f`; owned by `parent` when it is not null.
     LambdaQt4(const std::function<void(QObject*)>& f, QObject* parent) : QObject(parent), m_function(f) {}
 
-public slots:
+public Q_SLOTS:
     /// Throws std::logic_error "LambdaQt4 use without functor!" when the function is empty.
     void execute()
     {

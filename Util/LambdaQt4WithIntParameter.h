@@ -27,7 +27,7 @@ public:
         : QObject(parent), m_function(f)
     {}
 
-public slots:
+public Q_SLOTS:
     /// Throws std::logic_error "LambdaQt4WithIntParameter use without functor!" when the
     /// function is empty.
     void execute(int inputParam)

@@ -28,7 +28,7 @@ public:
 private:
     ~OneTimeExecutor() override;
 
-private slots:
+private Q_SLOTS:
     void executeOnce();
 };
 

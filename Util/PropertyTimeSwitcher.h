@@ -29,7 +29,7 @@ public:
     /// Replaces the one range (initially 0 to 0, empty) and updates the property.
     void setRange(int from, int to, const QVariant& value);
 
-public slots:
+public Q_SLOTS:
     /// Takes `t` as the current time and updates the property.
     void setCurrentTime(int t);
 

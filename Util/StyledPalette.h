@@ -25,7 +25,7 @@ public:
     StyledPalette();
     ~StyledPalette() override;
 
-public slots:
+public Q_SLOTS:
     /// QPalette::Link of the application palette, current colour group.
     QColor GetLinksColor() const;
     /// Sets QPalette::Link in every colour group of the application palette.

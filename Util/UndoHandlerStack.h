@@ -48,7 +48,7 @@ public:
     /// Redoes on the top stack; nothing when empty.
     void redo();
 
-signals:
+Q_SIGNALS:
     /// The active (top) stack's canRedo changed, or another stack became active. Like the
     /// other signals, forwarded from the undo group: it reports the active stack only.
     void canRedoChanged(bool canRedo);
