@@ -28,6 +28,12 @@ function(zqtutil_target_defaults target)
     endif()
 endfunction()
 
+# zqtutil_skip_part(<part> <reason>): an optional part of the tree (suites, benchmarks, fuzz
+# targets) is left out because something it needs is missing; says so and lets the rest build.
+function(zqtutil_skip_part part reason)
+    message(STATUS "ZQtUtil: leaving out ${part}: ${reason}")
+endfunction()
+
 # zqtutil_add_library(<target> EXPORT_HEADER <Dir/NameExport.h> SOURCES ... HEADERS ...)
 # A shared library of the tree: generated export header, hidden visibility, SOVERSION,
 # include paths as a consumer sees them, installed with its public headers.
@@ -36,10 +42,14 @@ function(zqtutil_add_library target)
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
     add_library(ZQtUtil::${target} ALIAS ${target})
     zqtutil_target_defaults(${target})
+    # Installed, the libraries find each other in their own folder wherever the prefix is:
+    # a program's run path does not cover the libraries its libraries need. (Windows has no
+    # run path; it looks beside the program and on PATH, so the DLLs are installed together.)
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR}
-        EXPORT_NAME ${target})
+        EXPORT_NAME ${target}
+        INSTALL_RPATH "$ORIGIN")
     generate_export_header(${target}
         EXPORT_FILE_NAME "${ZQTUTIL_GENERATED_INCLUDE_DIR}/${ARG_EXPORT_HEADER}")
     target_include_directories(${target} PUBLIC
