@@ -264,7 +264,7 @@ bool ExploreFile(const Zelvan::ioPath& folder, const std::vector<Zelvan::ioPath>
 
 bool ExploreFile(const Zelvan::ioPath& file)
 {
-    return ExploreFile(file.parent_path(), {file});
+    return ExploreFile(Backend::FolderOf(file), {file});
 }
 
 bool ExploreSingleFile(const QString& file)

@@ -992,23 +992,52 @@ TEST_F(RevealTest, MissingPathsShowNothing)
     EXPECT_TRUE(m_opened.urls.isEmpty());
 }
 
+ioPath Utf8Path(const QString& text)
+{
+    return ioPath(text.toUtf8().constData());
+}
+
 TEST_F(RevealTest, BackAndForwardSlashesAreAlike)
 {
-    // As code written for Windows joins them: `folder + "\\" + name`.
-    const QString folder = m_root.path() + "\\folder";
+    // As code written for Windows joins paths (`folder + "\\" + name`), or writes them whole.
+    const QString joined = m_root.path() + "\\folder";
+    const QString whole = QString(path("folder")).replace('/', '\\');
+    struct Case
+    {
+        const char* form;
+        std::function<bool()> reveal;
+        const char* member;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"ExploreSingleFile, name joined", [&] { return ExploreSingleFile(path("folder") + "\\second.txt"); },
+            "ShowItems", uri("folder/second.txt")},
+        {"ExploreFile(folder, items), joined",
+            [&] { return ExploreFile(Utf8Path(joined), {Utf8Path(joined + "\\second.txt")}); }, "ShowItems",
+            uri("folder/second.txt")},
+        {"ExploreFile(folder, {}), joined", [&] { return ExploreFile(Utf8Path(joined), {}); }, "ShowFolders",
+            uri("folder")},
+        {"ExploreSingleFile, back slashes only", [&] { return ExploreSingleFile(whole + "\\second.txt"); },
+            "ShowItems", uri("folder/second.txt")},
+        {"ExploreFile(file), back slashes only", [&] { return ExploreFile(Utf8Path(whole + "\\second.txt")); },
+            "ShowItems", uri("folder/second.txt")},
+        {"ExploreFile(folder, items), back slashes only",
+            [&] { return ExploreFile(Utf8Path(whole), {Utf8Path(whole + "\\second.txt")}); }, "ShowItems",
+            uri("folder/second.txt")},
+        {"ExploreFile(folder, {}), back slashes only", [&] { return ExploreFile(Utf8Path(whole), {}); },
+            "ShowFolders", uri("folder")},
+    };
     const auto fileManager = startFileManager();
     ASSERT_TRUE(fileManager);
-    EXPECT_TRUE(ExploreSingleFile(path("folder") + "\\second.txt"));
-    EXPECT_TRUE(
-        ExploreFile(ioPath(folder.toUtf8().constData()), {ioPath((folder + "\\second.txt").toUtf8().constData())}));
-    EXPECT_TRUE(ExploreFile(ioPath(folder.toUtf8().constData()), {}));
-
-    const QList<FakeDBusService::Call> calls = fileManager->calls();
-    ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[0].arguments, ShowArguments({uri("folder/second.txt")}));
-    EXPECT_EQ(calls[1].arguments, ShowArguments({uri("folder/second.txt")}));
-    EXPECT_EQ(calls[2].member, "ShowFolders");
-    EXPECT_EQ(calls[2].arguments, ShowArguments({uri("folder")}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const int before = fileManager->calls().size();
+        EXPECT_TRUE(c.reveal());
+        const QList<FakeDBusService::Call> calls = fileManager->calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.last().member, c.member);
+        EXPECT_EQ(calls.last().arguments, ShowArguments({c.shown}));
+    }
 }
 
 TEST_F(RevealTest, NamesThatAreNotUtf8KeepTheirBytes)

@@ -24,6 +24,8 @@ enum class RevealOutcome {
 RevealOutcome ShowItems(const Zelvan::ioPath& folder, const std::vector<Zelvan::ioPath>& items);
 // Opens `folder` in the file manager; true if that was accepted.
 bool ShowFolder(const Zelvan::ioPath& folder);
+// The folder holding `file`, with `file` read the way ShowItems reads its items.
+Zelvan::ioPath FolderOf(const Zelvan::ioPath& file);
 
 enum class EntryKind {
     File,

@@ -241,6 +241,13 @@ bool ShowFolder(const ioPath& folder)
     return QDesktopServices::openUrl(QUrl(uri));
 }
 
+ioPath FolderOf(const ioPath& file)
+{
+    // A path written with back slashes only has no parent as written.
+    const std::string resolved = Resolve(file, false);
+    return resolved.empty() ? file.parent_path() : ioPath(fs::path(resolved).parent_path().c_str());
+}
+
 bool HasAccess(const QString& folder, FolderAccess access)
 {
     // Effective ids, as the kernel checks them when the file is really created or read.

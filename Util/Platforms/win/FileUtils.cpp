@@ -201,6 +201,11 @@ bool ShowFolder(const ioPath& folder)
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
+ioPath FolderOf(const ioPath& file)
+{
+    return file.parent_path();
+}
+
 bool HasAccess(const QString& folder, FolderAccess access)
 {
     PSECURITY_DESCRIPTOR rawDescriptor = nullptr;
