@@ -41,6 +41,8 @@ function(zqtutil_add_library target)
     cmake_parse_arguments(ARG "" "EXPORT_HEADER" "SOURCES;HEADERS" ${ARGN})
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
     add_library(ZQtUtil::${target} ALIAS ${target})
+    # The headers are C++17; an application linking the target gets that too.
+    target_compile_features(${target} PUBLIC cxx_std_17)
     zqtutil_target_defaults(${target})
     # Installed, the libraries find each other in their own folder wherever the prefix is:
     # a program's run path does not cover the libraries its libraries need. (Windows has no

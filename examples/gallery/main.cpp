@@ -113,7 +113,8 @@ int runGallery(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // As a host application does: glog first, then every Qt message of the process into
-    // it. glog already writes to standard error, so Qt's own output is not needed too.
+    // it. glog writes to standard error itself, so handing the messages on to Qt's own
+    // output as well would print each of them twice.
     google::InitGoogleLogging(argv[0]);
     FLAGS_logtostderr = true;
     Zelvan::Util::QtLogHandler& logHandler = Zelvan::Util::QtLogHandler::GetInstance();
