@@ -19,10 +19,17 @@ namespace ZQtUtilTest {
 //   "no-bus"                     no bus at all: DBUS_SESSION_BUS_ADDRESS and DISPLAY (through
 //                                which a session bus could be started) are removed, and
 //                                DBUS_SYSTEM_BUS_ADDRESS names a socket nobody serves
+//   "wayland"                    a headless Weston of its own (socket in the private
+//                                XDG_RUNTIME_DIR, named by WAYLAND_DISPLAY); QT_QPA_PLATFORM
+//                                becomes "wayland" and DISPLAY is removed; without
+//                                "session-bus", DBUS_SESSION_BUS_ADDRESS names a socket
+//                                nobody serves
 //   "screens=<W>x<H>,..."        the X server's screens (one 1280x1024 by default);
 //                                several form one desktop, side by side from left
 //                                to right, top-aligned (QGuiApplication::screens()
-//                                lists them in that order)
+//                                lists them in that order); Weston's one output
+//   "scale=<N>"                  the scale of Weston's output (1 by default): <W>x<H>
+//                                stays its size in Qt's logical pixels
 class TestSandbox
 {
 public:
@@ -37,12 +44,18 @@ private:
     void makeHome();
     void startBus(const char* addressVariable);
     void startXServer();
+    void startWaylandCompositor();
+    void withoutSessionBus();
 
     std::string m_folder;
     std::unique_ptr<ChildProcess> m_sessionBus;
     std::unique_ptr<ChildProcess> m_systemBus;
     std::unique_ptr<ChildProcess> m_xServer;
+    std::unique_ptr<ChildProcess> m_compositor;
     std::string m_failure;
 };
+
+// The value of the sandbox word "<name>=<value>" the suite asked for, or `fallback`.
+std::string sandboxSetting(const std::string& name, const std::string& fallback);
 
 } // namespace ZQtUtilTest
