@@ -7,13 +7,12 @@
 #include <Util/WindowPlacement.h>
 
 #include "support/TestSandbox.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include <string>
 
 using namespace Zelvan::Util;
+using ZQtUtilTest::execCentred;
 
 namespace {
 
@@ -106,37 +106,6 @@ TEST_F(OneOutput, AWidgetIsCentredOnItsParentsScreen)
     EXPECT_EQ(GetWidgetPosOnCurrentScreenCenter(orphan), QPoint(639 - 150, 511 - 75)) << "the primary screen";
 }
 
-namespace {
-
-// Runs `dialog` through ExecDialogInCenterWindow; while it runs modal, notes the window it
-// is transient for and ends it with 7. One that never turns modal is ended with -2.
-struct DialogRun
-{
-    int result = -1;
-    QWindow* transientParent = nullptr;
-};
-
-DialogRun execCentred(QDialog* dialog, QWidget* window)
-{
-    DialogRun run;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, dialog, [&run, &waited, dialog] {
-        if (QApplication::activeModalWidget() == dialog && dialog->windowHandle()->isExposed()) {
-            run.transientParent = dialog->windowHandle()->transientParent();
-            dialog->done(7);
-        } else if (waited.elapsed() > 5000) {
-            dialog->done(-2);
-        }
-    });
-    poll.start(5);
-    run.result = ExecDialogInCenterWindow(dialog, window);
-    return run;
-}
-
-} // namespace
-
 TEST_F(OneOutput, ADialogRunsTransientForTheWindowItIsCentredOn)
 {
     const std::unique_ptr<QWidget> top = shownWindow({0, 0, 600, 400});
@@ -144,7 +113,7 @@ TEST_F(OneOutput, ADialogRunsTransientForTheWindowItIsCentredOn)
     QDialog orphan;
     orphan.resize(201, 101);
 
-    const DialogRun run = execCentred(&orphan, inner);
+    const ZQtUtilTest::CentredDialogRun run = execCentred(&orphan, inner);
     EXPECT_EQ(run.result, 7) << "-2: the dialog did not run modal and exposed";
     EXPECT_EQ(run.transientParent, top->windowHandle());
     EXPECT_FALSE(orphan.isVisible());
@@ -164,7 +133,7 @@ TEST_F(OneOutput, ADialogWithAParentStaysItsParentsWithoutAWindow)
 
     QDialog free;
     free.resize(201, 101);
-    const DialogRun alone = execCentred(&free, nullptr);
+    const ZQtUtilTest::CentredDialogRun alone = execCentred(&free, nullptr);
     EXPECT_EQ(alone.result, 7);
     EXPECT_EQ(alone.transientParent, nullptr) << "no window to belong to: the compositor places it";
 }

@@ -36,7 +36,7 @@ wl_compositor* Compositor()
 wl_surface* Surface(QWindow* window)
 {
     QPlatformNativeInterface* native = nativeInterface();
-    // A window without a platform window has no surface, and asking would make none.
+    // No platform window, no surface.
     if (!native || !window || !window->handle())
         return nullptr;
     return static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
