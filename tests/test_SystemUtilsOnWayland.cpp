@@ -24,10 +24,10 @@ namespace {
 struct StepOutcome
 {
     std::string step;
-    std::string state;   // "1", "0", or "-" without a native window
-    int emptyRegions = 0; // set_input_region with a region nothing was added to
-    int nullRegions = 0;  // set_input_region(nil): the whole surface
-    int otherRegions = 0; // any other input region
+    std::string state;      // "1", "0", or "-" without a native window
+    int emptyRegions = 0;   // set_input_region with a region nothing was added to
+    int nullRegions = 0;    // set_input_region(nil): the whole surface
+    int otherRegions = 0;   // any other input region
     bool transient = false; // an xdg_toplevel.set_parent naming a window
 
     bool operator==(const StepOutcome& other) const
@@ -137,10 +137,9 @@ TEST_P(InputRegion, ReachesTheCompositorExactlyWhenItChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemUtilsOnWayland, InputRegion,
-    ::testing::Values(
-        InputRegionCase{"WidgetFormWritesOnlyChanges",
-            {step("show", "0"), step("on", "1", 1), step("on", "1"), step("off", "0", 0, 1), step("off", "0"),
-                step("settle", "0")}},
+    ::testing::Values(InputRegionCase{"WidgetFormWritesOnlyChanges",
+                          {step("show", "0"), step("on", "1", 1), step("on", "1"), step("off", "0", 0, 1),
+                              step("off", "0"), step("settle", "0")}},
         InputRegionCase{"IdFormWritesEveryTime",
             {step("show", "0"), step("id-on", "1", 1), step("id-on", "1", 1), step("id-off", "0", 0, 1),
                 step("id-off", "0", 0, 1)}},

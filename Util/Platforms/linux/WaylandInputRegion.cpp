@@ -9,6 +9,8 @@
 
 #include <wayland-client.h>
 
+#include <memory>
+
 namespace Zelvan::Util::Backend::Wayland {
 
 namespace {
@@ -24,13 +26,17 @@ QWindow* windowWithId(unsigned int windowId)
     return nullptr;
 }
 
+struct RegionDeleter
+{
+    void operator()(wl_region* region) const { wl_region_destroy(region); }
+};
+
 // An empty region takes no input; a null one makes the whole surface take it again.
 void setInputRegion(wl_surface* surface, bool empty)
 {
-    wl_region* region = empty ? wl_compositor_create_region(Compositor()) : nullptr;
-    wl_surface_set_input_region(surface, region);
-    if (region)
-        wl_region_destroy(region); // the surface keeps what it was set to
+    // The surface keeps a copy: the region itself goes once it is set.
+    const std::unique_ptr<wl_region, RegionDeleter> region(empty ? wl_compositor_create_region(Compositor()) : nullptr);
+    wl_surface_set_input_region(surface, region.get());
     // The region is pending state of the surface until it is committed.
     wl_surface_commit(surface);
     wl_display_flush(Display());

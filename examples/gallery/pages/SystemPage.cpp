@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,8 +57,9 @@ QString platformNote()
     if (platform == QLatin1String("xcb"))
         note += ' ' + SystemPage::tr("On X11 a window lets clicks through with an empty input shape.");
     else if (platform.startsWith(QLatin1String("wayland")))
-        note += ' ' + SystemPage::tr("On Wayland a window lets clicks through with an empty input region on its surface; "
-                                     "the compositor places windows and alone moves the pointer.");
+        note += ' '
+            + SystemPage::tr("On Wayland a window lets clicks through with an empty input region on its surface; "
+                             "only the compositor places windows and moves the pointer.");
     else
         note += ' ' + SystemPage::tr("Native windows cannot let clicks through here.");
     return note;
