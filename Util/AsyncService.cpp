@@ -114,8 +114,8 @@ void AsyncService::run(Task* task)
     if (!m_thread->isRunning())
         m_thread->start(QThread::InheritPriority);
     Reporter* const reporter = m_tasks.value(task);
-    if (task->progressInterval.count() > 0) {
-        reporter->coalescer = new ProgressCoalescer(task->progressInterval);
+    if (reporter->progressInterval.count() > 0) {
+        reporter->coalescer = new ProgressCoalescer(reporter->progressInterval);
         QObject::connect(&reporter->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
     }
     // Two pointers fit std::function's small buffer: the closure needs no allocation of its own.
@@ -127,8 +127,8 @@ void AsyncService::run(Task* task)
         const RunningJob outer = t_runningJob;
         t_runningJob = {task->service, task};
         std::optional<SleepBlocker> awake;
-        if (!task->keepAwakeReason.isEmpty())
-            awake.emplace(task->keepAwakeReason);
+        if (!reporter->keepAwakeReason.isEmpty())
+            awake.emplace(reporter->keepAwakeReason);
         try {
             task->work(reporter);
         } catch (const Cancelled&) {
@@ -160,6 +160,18 @@ void AsyncService::report(Task* task, int value)
         if (m_tasks.contains(task) && task->onProgress)
             task->onProgress(value);
     });
+}
+
+void AsyncService::setKeepAwake(Task* task, const QString& reason)
+{
+    if (Reporter* reporter = m_tasks.value(task))
+        reporter->keepAwakeReason = reason;
+}
+
+void AsyncService::setProgressInterval(Task* task, std::chrono::milliseconds interval)
+{
+    if (Reporter* reporter = m_tasks.value(task))
+        reporter->progressInterval = interval;
 }
 
 void AsyncService::offer(ProgressCoalescer* coalescer, Task* task, int value)

@@ -77,11 +77,6 @@ public:
         std::function<void()> onCancelled;               ///< Called when the job threw Cancelled.
         std::function<void(int)> onProgress;             ///< Called with each reported value.
         std::function<void(std::exception_ptr)> onError; ///< Called with `error` when the job failed.
-        /// Not empty: the machine is kept from sleeping on idle while the job runs, with
-        /// this reason (see TaskRunner::keepAwake).
-        QString keepAwakeReason;
-        /// Positive: at most one progress value per interval (see TaskRunner::coalesceProgress).
-        std::chrono::milliseconds progressInterval{0};
     };
 
     /// What a job holds while it runs. It lives until the job's end has been delivered on
@@ -115,7 +110,11 @@ public:
 
     private:
         friend class AsyncService;
-        ProgressCoalescer* coalescer = nullptr; // set before the job starts, if it coalesces
+        // The options the runner set, which the service reads when it starts the job; the
+        // service owns the coalescer.
+        QString keepAwakeReason;
+        std::chrono::milliseconds progressInterval{0};
+        ProgressCoalescer* coalescer = nullptr;
     };
 
     /// Returned by post: sets the task's callbacks, then starts the task when it is
@@ -149,14 +148,21 @@ public:
         /// Sets Task::onError; returns this runner.
         TaskRunner& onError(std::function<void(std::exception_ptr)> f) { return set(&Task::onError, std::move(f)); }
         /// Keeps the machine from sleeping on idle while the job runs, for `reason` (shown
-        /// by the system; an empty one keeps nothing awake). Sets Task::keepAwakeReason.
-        TaskRunner& keepAwake(QString reason) { return set(&Task::keepAwakeReason, std::move(reason)); }
+        /// by the system; an empty one keeps nothing awake); returns this runner.
+        TaskRunner& keepAwake(const QString& reason)
+        {
+            if (task)
+                task->service->setKeepAwake(task, reason);
+            return *this;
+        }
         /// Delivers at most one progress value per `interval` (40 ms by default; 0 delivers
-        /// every value again), the latest, and always the last one before the end. Sets
-        /// Task::progressInterval.
+        /// every value again), the latest, and always the last one before the end; returns
+        /// this runner.
         TaskRunner& coalesceProgress(std::chrono::milliseconds interval = std::chrono::milliseconds(40))
         {
-            return set(&Task::progressInterval, interval);
+            if (task)
+                task->service->setProgressInterval(task, interval);
+            return *this;
         }
 
     private:
@@ -211,6 +217,8 @@ public:
 private:
     void run(Task* task);
     void report(Task* task, int value);
+    void setKeepAwake(Task* task, const QString& reason);
+    void setProgressInterval(Task* task, std::chrono::milliseconds interval);
     void offer(ProgressCoalescer* coalescer, Task* task, int value);
     void deliverCoalesced(Task* task);
     void complete(Task* task, bool cancelled);
