@@ -71,8 +71,12 @@ QMessageBox::StandardButton standardButtonNamed(const QString& name)
     return QMessageBox::NoButton;
 }
 
+// Where the answer kept for `key` lives; empty for a key that names nothing: empty, or only
+// slashes, which QSettings would read as the whole group.
 QString answerKey(const QString& key)
 {
+    if (QString(key).remove('/').isEmpty())
+        return QString();
     return QStringLiteral("DontAskAgain/") + key;
 }
 
@@ -196,7 +200,7 @@ void AlertBox::SetLinksOpener(const std::shared_ptr<Zelvan::App::ILinksOpener>& 
 void AlertBox::SetDontAskAgain(const QString& key, StoredAnswers stored)
 {
     auto* offer = findChild<DontAskAgainOffer*>(QString(), Qt::FindDirectChildrenOnly);
-    if (key.isEmpty()) {
+    if (answerKey(key).isEmpty()) {
         if (offer && offer->checkBox && checkBox() == offer->checkBox)
             setCheckBox(nullptr);
         delete offer;
@@ -224,17 +228,18 @@ QString AlertBox::GetDontAskAgainKey() const
 
 QMessageBox::StandardButton AlertBox::GetStoredAnswer(const QString& key)
 {
-    if (key.isEmpty())
+    const QString where = answerKey(key);
+    if (where.isEmpty())
         return NoButton;
-    const StandardButton answer = standardButtonNamed(QSettings().value(answerKey(key)).toString());
+    const StandardButton answer = standardButtonNamed(QSettings().value(where).toString());
     return answer == Cancel ? NoButton : answer;
 }
 
 void AlertBox::ForgetAnswer(const QString& key)
 {
-    // An empty key would name the whole group.
-    if (!key.isEmpty())
-        QSettings().remove(answerKey(key));
+    const QString where = answerKey(key);
+    if (!where.isEmpty())
+        QSettings().remove(where);
 }
 
 void AlertBox::ForgetAllAnswers()

@@ -93,15 +93,17 @@ public:
 
     /// Offers a check box "Don't ask again" (object name "dontAskAgainCheckBox", in place of
     /// any check box set before) and keeps the answer under `key` when it is ticked, by the
-    /// rule above; an empty key takes the offer back. `key` is a QSettings key: "/" in it
-    /// makes sub-keys.
+    /// rule above; an empty key (or one of slashes alone) takes the offer back. `key` is a
+    /// QSettings key: "/" in it makes sub-keys, which ForgetAnswer of the outer key forgets
+    /// too.
     void SetDontAskAgain(const QString& key, StoredAnswers stored = StoredAnswers::AnyButCancel);
     /// The key given to SetDontAskAgain; empty while the box asks every time.
     QString GetDontAskAgainKey() const;
     /// The answer kept under `key`; NoButton when there is none (or the settings hold
     /// something that is not an answer a box keeps).
     static QMessageBox::StandardButton GetStoredAnswer(const QString& key);
-    /// Forgets the answer kept under `key` (nothing for an empty key), so its box asks again.
+    /// Forgets the answer kept under `key` and its sub-keys (nothing for an empty key), so
+    /// their boxes ask again.
     static void ForgetAnswer(const QString& key);
     /// Forgets every kept answer.
     static void ForgetAllAnswers();

@@ -623,8 +623,31 @@ TEST_F(DontAskAgain, AnswersAreKeptByNameUnderTheirKey)
     ask("quit/duringExport", s_yesNoCancel, QMessageBox::No, true);
     EXPECT_EQ(stored("quit/duringExport"), "No");
     EXPECT_EQ(AlertBox::GetStoredAnswer("quit/duringExport"), QMessageBox::No);
+    EXPECT_EQ(AlertBox::GetStoredAnswer("/quit//duringExport/"), QMessageBox::No) << "the same key to QSettings";
     EXPECT_EQ(AlertBox::GetStoredAnswer("quit"), QMessageBox::NoButton);
-    EXPECT_EQ(AlertBox::GetStoredAnswer(QString()), QMessageBox::NoButton);
+
+    // Keys are any text; the settings file escapes what it must.
+    for (const QString& key :
+        {QString("with space"), QString("back\\slash"), QString("x=y;z#w [v]"), QString::fromUtf8("Größe ✓")}) {
+        SCOPED_TRACE(key.toStdString());
+        ask(key, s_yesNoCancel, QMessageBox::Yes, true);
+        EXPECT_EQ(AlertBox::GetStoredAnswer(key), QMessageBox::Yes);
+        EXPECT_FALSE(ask(key, s_yesNoCancel, QMessageBox::No).second);
+    }
+}
+
+TEST_F(DontAskAgain, KeysThatNameNothingOfferNothing)
+{
+    for (const QString& key : {QString(), QString("/"), QString("///")}) {
+        SCOPED_TRACE(key.toStdString());
+        AlertBox box(AlertBox::Question, QString(), "Go on?", s_yesNoCancel);
+        box.SetDontAskAgain(key);
+        EXPECT_EQ(box.checkBox(), nullptr);
+        EXPECT_EQ(AlertBox::GetStoredAnswer(key), QMessageBox::NoButton);
+    }
+    ask("kept", s_yesNoCancel, QMessageBox::Yes, true);
+    AlertBox::ForgetAnswer("/");
+    EXPECT_EQ(AlertBox::GetStoredAnswer("kept"), QMessageBox::Yes) << "\"/\" is not the whole group";
 }
 
 TEST_F(DontAskAgain, AKeptAnswerTheBoxCannotGiveIsNotUsed)
