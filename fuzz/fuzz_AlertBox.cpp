@@ -18,12 +18,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 using Zelvan::Util::AlertBox;
 
@@ -137,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::filesystem::create_directory(folder);
         const std::string file = FuzzSandbox::instance().join(folder, {"App.conf"});
         const std::string contents = input.bytes(2048);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        FUZZ_REQUIRE(
-            fd >= 0 && ::write(fd, contents.data(), contents.size()) == ssize_t(contents.size()) && ::close(fd) == 0);
+        FUZZ_REQUIRE(FuzzSandbox::writeFile(file, contents));
         const QString key = input.utf16(16);
         const QMessageBox::StandardButton kept = AlertBox::GetStoredAnswer(key);
         FUZZ_REQUIRE(kept == QMessageBox::NoButton

@@ -59,10 +59,7 @@ protected:
     static std::unique_ptr<FakeDBusService> startPortal(
         const QString& interface, const QString& member, const QJsonObject& answer, const QString& error = {})
     {
-        FakeDBusService::Options options;
-        options.service = "org.freedesktop.portal.Desktop";
-        options.path = "/org/freedesktop/portal/desktop";
-        options.interface = interface;
+        FakeDBusService::Options options = FakeDBusService::portal(interface);
         if (error.isEmpty())
             options.requests.insert(member, answer);
         else
@@ -259,11 +256,7 @@ protected:
     // The host's file manager, which the sandbox must leave alone.
     static std::unique_ptr<FakeDBusService> startFileManager()
     {
-        FakeDBusService::Options options;
-        options.service = "org.freedesktop.FileManager1";
-        options.path = "/org/freedesktop/FileManager1";
-        options.interface = "org.freedesktop.FileManager1";
-        auto fake = std::make_unique<FakeDBusService>(options);
+        auto fake = std::make_unique<FakeDBusService>(FakeDBusService::fileManager());
         return fake->isReady() ? std::move(fake) : nullptr;
     }
 
@@ -360,11 +353,7 @@ protected:
     // The host's login manager, out of the sandbox's reach.
     static std::unique_ptr<FakeDBusService> startLoginManager()
     {
-        FakeDBusService::Options options;
-        options.bus = "system";
-        options.service = "org.freedesktop.login1";
-        options.path = "/org/freedesktop/login1";
-        options.interface = "org.freedesktop.login1.Manager";
+        FakeDBusService::Options options = FakeDBusService::loginManager();
         options.descriptors = QStringList{"Inhibit"};
         auto fake = std::make_unique<FakeDBusService>(options);
         return fake->isReady() ? std::move(fake) : nullptr;

@@ -33,11 +33,7 @@ protected:
     static std::unique_ptr<FakeDBusService> startLoginManager(const QMap<QString, QString>& replies = {},
         const QMap<QString, QString>& errors = {}, const QStringList& descriptors = {"Inhibit"})
     {
-        FakeDBusService::Options options;
-        options.bus = "system";
-        options.service = "org.freedesktop.login1";
-        options.path = "/org/freedesktop/login1";
-        options.interface = "org.freedesktop.login1.Manager";
+        FakeDBusService::Options options = FakeDBusService::loginManager();
         options.replies = replies;
         options.errors = errors;
         options.descriptors = descriptors;

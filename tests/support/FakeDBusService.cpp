@@ -6,6 +6,34 @@
 
 namespace ZQtUtilTest {
 
+FakeDBusService::Options FakeDBusService::loginManager()
+{
+    Options options;
+    options.bus = "system";
+    options.service = "org.freedesktop.login1";
+    options.path = "/org/freedesktop/login1";
+    options.interface = "org.freedesktop.login1.Manager";
+    return options;
+}
+
+FakeDBusService::Options FakeDBusService::fileManager()
+{
+    Options options;
+    options.service = "org.freedesktop.FileManager1";
+    options.path = "/org/freedesktop/FileManager1";
+    options.interface = "org.freedesktop.FileManager1";
+    return options;
+}
+
+FakeDBusService::Options FakeDBusService::portal(const QString& interface)
+{
+    Options options;
+    options.service = "org.freedesktop.portal.Desktop";
+    options.path = "/org/freedesktop/portal/desktop";
+    options.interface = interface;
+    return options;
+}
+
 FakeDBusService::FakeDBusService(const Options& options)
 {
     QStringList arguments{"--bus", options.bus, "--service", options.service, "--path", options.path, "--interface",

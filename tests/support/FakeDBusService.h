@@ -39,6 +39,11 @@ public:
         QString path;
     };
 
+    // The names of the services the suites stand in for, with nothing answered yet.
+    static Options loginManager();                   // org.freedesktop.login1 on the system bus
+    static Options fileManager();                    // org.freedesktop.FileManager1 on the session bus
+    static Options portal(const QString& interface); // org.freedesktop.portal.Desktop
+
     explicit FakeDBusService(const Options& options);
     ~FakeDBusService();
 
