@@ -90,7 +90,7 @@ public:
         std::atomic<bool> cancelled{false};
 
         /// Made by post.
-        Reporter(AsyncService* service, Task* task) : service(service), task(task) {}
+        Reporter(AsyncService* owner, Task* posted) : service(owner), task(posted) {}
 
         /// Sends `value` to the task's onProgress, from any thread. Values sent by one
         /// thread arrive in order, and before the job's end when sent before the job
