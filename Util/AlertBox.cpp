@@ -112,10 +112,11 @@ const QString& buttonRoleName(QMessageBox::ButtonRole role)
 
 } // namespace
 
+namespace {
+
 // What SetDontAskAgain set up: a child of the box, whose own fields stay as they were.
 class DontAskAgainOffer : public QObject
 {
-    Q_OBJECT
 public:
     using QObject::QObject;
 
@@ -123,6 +124,18 @@ public:
     AlertBox::StoredAnswers stored = AlertBox::StoredAnswers::AnyButCancel;
     QPointer<QCheckBox> checkBox;
 };
+
+// It has no meta-object of its own (it needs no signals), so it is told apart by its type.
+DontAskAgainOffer* offerOf(const QObject* box)
+{
+    for (QObject* child : box->children()) {
+        if (auto* offer = dynamic_cast<DontAskAgainOffer*>(child))
+            return offer;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 AlertBox::AlertBox() = default;
 
@@ -199,7 +212,7 @@ void AlertBox::SetLinksOpener(const std::shared_ptr<Zelvan::App::ILinksOpener>& 
 
 void AlertBox::SetDontAskAgain(const QString& key, StoredAnswers stored)
 {
-    auto* offer = findChild<DontAskAgainOffer*>(QString(), Qt::FindDirectChildrenOnly);
+    DontAskAgainOffer* offer = offerOf(this);
     if (answerKey(key).isEmpty()) {
         if (offer && offer->checkBox && checkBox() == offer->checkBox)
             setCheckBox(nullptr);
@@ -222,7 +235,7 @@ void AlertBox::SetDontAskAgain(const QString& key, StoredAnswers stored)
 
 QString AlertBox::GetDontAskAgainKey() const
 {
-    const auto* offer = findChild<DontAskAgainOffer*>(QString(), Qt::FindDirectChildrenOnly);
+    const DontAskAgainOffer* offer = offerOf(this);
     return offer ? offer->key : QString();
 }
 
@@ -249,7 +262,7 @@ void AlertBox::ForgetAllAnswers()
 
 QMessageBox::StandardButton AlertBox::RecallAnswer() const
 {
-    const auto* offer = findChild<DontAskAgainOffer*>(QString(), Qt::FindDirectChildrenOnly);
+    const DontAskAgainOffer* offer = offerOf(this);
     if (!offer)
         return NoButton;
     const StandardButton answer = GetStoredAnswer(offer->key);
@@ -258,7 +271,7 @@ QMessageBox::StandardButton AlertBox::RecallAnswer() const
 
 void AlertBox::KeepAnswer()
 {
-    const auto* offer = findChild<DontAskAgainOffer*>(QString(), Qt::FindDirectChildrenOnly);
+    const DontAskAgainOffer* offer = offerOf(this);
     if (!offer || !offer->checkBox || checkBox() != offer->checkBox || !offer->checkBox->isChecked())
         return;
     const StandardButton answer = standardButton(clickedButton());
@@ -409,5 +422,3 @@ void AlertBox::PrepareToShow()
 }
 
 } // namespace Zelvan::Util
-
-#include "AlertBox.moc"
