@@ -1,5 +1,7 @@
 #include "Util/FontDatabase.h"
 
+#include "Util/Compat/FontDatabase.h"
+
 #include <QFontDatabase>
 
 #include <algorithm>
@@ -26,14 +28,14 @@ bool FontDatabase::removeApplicationFont(int id)
 
 QStringList FontDatabase::applicationFontFamilies(int id)
 {
-    return QFontDatabase::applicationFontFamilies(id);
+    return Compat::ApplicationFontFamilies(id);
 }
 
 QStringList FontDatabase::addedFontFamilies()
 {
     QStringList families;
     for (const int id : s_addedFonts)
-        families += QFontDatabase::applicationFontFamilies(id);
+        families += Compat::ApplicationFontFamilies(id);
     families.removeDuplicates();
     families.sort(Qt::CaseSensitive);
     return families;
@@ -41,7 +43,7 @@ QStringList FontDatabase::addedFontFamilies()
 
 QStringList FontDatabase::systemFontFamilies()
 {
-    QStringList families = QFontDatabase().families();
+    QStringList families = Compat::FontFamilies();
     for (const QString& added : addedFontFamilies())
         families.removeAll(added);
     return families;
@@ -49,21 +51,16 @@ QStringList FontDatabase::systemFontFamilies()
 
 QStringList FontDatabase::scalableFontFamilies()
 {
-    const QFontDatabase database;
-    QStringList families = database.families();
+    QStringList families = Compat::FontFamilies();
     families.erase(std::remove_if(families.begin(), families.end(),
-                       [&database](const QString& family) { return !database.isScalable(family, QString()); }),
+                       [](const QString& family) { return !Compat::IsScalableFontFamily(family); }),
         families.end());
     return families;
 }
 
 bool FontDatabase::supportsThreadedFontRendering()
 {
-    // Deprecated in Qt 5.15, but still the question this front answers.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return QFontDatabase::supportsThreadedFontRendering();
-    QT_WARNING_POP
+    return Compat::SupportsThreadedFontRendering();
 }
 
 } // namespace Zelvan::Util

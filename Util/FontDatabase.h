@@ -38,7 +38,8 @@ public:
     static QStringList scalableFontFamilies();
 
     /// QFontDatabase::supportsThreadedFontRendering(): whether fonts may be used outside
-    /// the GUI thread.
+    /// the GUI thread. Qt 6 removed that call, since fonts always may be used there: built
+    /// against Qt 6, true.
     static bool supportsThreadedFontRendering();
 
 private:

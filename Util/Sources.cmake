@@ -61,6 +61,22 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/WaylandNative.cpp
     Platforms/linux/X11InputShape.cpp
 )
+# Where Qt 5 and Qt 6 differ, one source for each behind a private header: Compat/ for the
+# portable code, Platforms/linux/qt5 and qt6 for the Linux backend. Windows builds on Qt 5.
+set(ZQTUTIL_QT5_SOURCES
+    Compat/qt5/FontDatabase.cpp
+    Compat/qt5/PatternValidator.cpp
+)
+set(ZQTUTIL_QT6_SOURCES
+    Compat/qt6/FontDatabase.cpp
+    Compat/qt6/PatternValidator.cpp
+)
+set(ZQTUTIL_LINUX_QT5_SOURCES
+    Platforms/linux/qt5/X11Connection.cpp
+)
+set(ZQTUTIL_LINUX_QT6_SOURCES
+    Platforms/linux/qt6/X11Connection.cpp
+)
 # Stateless internals that suites test directly, without making them public: built once
 # into the object library ZQtUtilInternals, part of ZQtUtil and linked by those suites.
 set(ZQTUTIL_PORTABLE_INTERNALS
@@ -74,6 +90,8 @@ set(ZQTUTIL_LINUX_INTERNALS
 # both; not installed.
 set(ZQTUTIL_PRIVATE_HEADERS
     AutoLauncherRules.h
+    Compat/FontDatabase.h
+    Compat/PatternValidator.h
     Platforms/AutoLauncherBackend.h
     Platforms/DVDUtilsBackend.h
     Platforms/FileUtilsBackend.h
@@ -83,6 +101,7 @@ set(ZQTUTIL_PRIVATE_HEADERS
     Platforms/SystemInfoBackend.h
     Platforms/SystemUtilsBackend.h
     Platforms/TemporaryDirBackend.h
+    Platforms/linux/X11Connection.h
     ThreadSanitizer.h
     WindowSystem.h
 )

@@ -3,6 +3,8 @@
 #include "Util/Failure.h"
 #include "Util/Platforms/StdStreamsBackend.h"
 
+#include <QIODevice>
+
 QTextStream* qinPtr = nullptr;
 ConsoleOutputStream* qoutPtr = nullptr;
 ConsoleOutputStream* qerrPtr = nullptr;

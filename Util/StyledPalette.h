@@ -13,7 +13,9 @@ namespace Zelvan::Util {
 /// Two colours of the application palette as Qt properties, so that a style sheet can set
 /// them ("qproperty-linksColor: #0277bd;") and scripts can read them. Holds no state:
 /// every instance reads and writes the one application palette, so a change through any
-/// of them reaches every widget that uses that palette.
+/// of them reaches every widget that uses that palette: at once on Qt 5; on Qt 6, whose
+/// application hands the change to existing widgets through the event loop, once that has
+/// run (the application palette itself changes at once on both).
 class ZQTUTIL_EXPORT StyledPalette : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "Util/ValidationInputDialog.h"
 
+#include "Util/Compat/PatternValidator.h"
 #include "Util/Failure.h"
 #include "Util/FixWidgetStyle.h"
 #include "Util/WindowPlacement.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
 
 namespace Zelvan::Util {
 
@@ -114,13 +114,13 @@ QValidator* GetEmailValidator(QObject* parent)
 {
     static const QString pattern = QStringLiteral(
         R"re([A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*@(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)re");
-    return new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp), parent);
+    return Compat::NewPatternValidator(pattern, parent);
 }
 
 QValidator* GetFilenameValidator(QObject* parent)
 {
     static const QString pattern = QStringLiteral(R"re([^\s\\/|:<">\*?][^\\/|:<">\*?\t\r\n\v\f]*)re");
-    return new QRegExpValidator(QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp), parent);
+    return Compat::NewPatternValidator(pattern, parent);
 }
 
 } // namespace Zelvan::Util

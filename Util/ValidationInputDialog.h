@@ -53,9 +53,12 @@ private:
 
 /// A new validator of e-mail addresses (local part @ dot-separated domain labels that
 /// neither begin nor end with a hyphen), owned by `parent` (by the caller when null).
+/// A QRegExpValidator; built against Qt 6, which removed QRegExp, a
+/// QRegularExpressionValidator of the same pattern.
 ZQTUTIL_EXPORT QValidator* GetEmailValidator(QObject* parent);
 /// A new validator of file names: no backslash, slash, | : < " > * ?, no white space but
 /// inner spaces, and no space first. Owned by `parent` (by the caller when null).
+/// A QRegExpValidator; built against Qt 6, a QRegularExpressionValidator of the same pattern.
 ZQTUTIL_EXPORT QValidator* GetFilenameValidator(QObject* parent);
 
 } // namespace Zelvan::Util

@@ -40,7 +40,10 @@ endfunction()
 function(zqtutil_add_library target)
     cmake_parse_arguments(ARG "" "EXPORT_HEADER" "SOURCES;HEADERS" ${ARGN})
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
-    add_library(ZQtUtil::${target} ALIAS ${target})
+    # Built against Qt 6, every library of the package carries the suffix "6" in its file and
+    # exported name; inside the tree it keeps its first name.
+    set(name ${target}${ZQTUTIL_NAME_SUFFIX})
+    add_library(${ZQTUTIL_PACKAGE}::${name} ALIAS ${target})
     # The headers are C++17; an application linking the target gets that too.
     target_compile_features(${target} PUBLIC cxx_std_17)
     zqtutil_target_defaults(${target})
@@ -50,7 +53,8 @@ function(zqtutil_add_library target)
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR}
-        EXPORT_NAME ${target}
+        OUTPUT_NAME ${name}
+        EXPORT_NAME ${name}
         INSTALL_RPATH "$ORIGIN")
     generate_export_header(${target}
         EXPORT_FILE_NAME "${ZQTUTIL_GENERATED_INCLUDE_DIR}/${ARG_EXPORT_HEADER}")
@@ -73,13 +77,17 @@ function(zqtutil_add_library target)
             ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 endfunction()
 
-# lrelease of the Qt being built against (qttools5-dev-tools).
+# lrelease of the Qt being built against (Debian: qttools5-dev-tools, qt6-l10n-tools).
 function(zqtutil_find_lrelease)
-    get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
-    get_filename_component(qtBinDir "${qmake}" DIRECTORY)
+    if(ZQTUTIL_QT_MAJOR EQUAL 5)
+        get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
+        get_filename_component(qtBinDir "${qmake}" DIRECTORY)
+    else()
+        set(qtBinDir "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+    endif()
     find_program(ZQTUTIL_LRELEASE lrelease HINTS "${qtBinDir}")
     if(NOT ZQTUTIL_LRELEASE)
-        message(FATAL_ERROR "lrelease not found (qttools5-dev-tools; run scripts/setup)")
+        message(FATAL_ERROR "lrelease of ${ZQTUTIL_QT} not found in ${qtBinDir} (run scripts/setup)")
     endif()
 endfunction()
 
@@ -109,7 +117,7 @@ function(zqtutil_add_translations target)
         "<RCC>\n    <qresource prefix=\"/ZQtUtil/translations\">\n${entries}    </qresource>\n</RCC>\n")
     configure_file("${qrc}.in" "${qrc}" COPYONLY)
     add_custom_command(OUTPUT "${qrcCpp}"
-        COMMAND Qt5::rcc --name zqtutil_translations "${qrc}" -o "${qrcCpp}"
+        COMMAND ${ZQTUTIL_QT}::rcc --name zqtutil_translations "${qrc}" -o "${qrcCpp}"
         DEPENDS "${qrc}" ${qmFiles}
         VERBATIM)
     set_source_files_properties("${qrcCpp}" PROPERTIES SKIP_AUTOGEN ON)

@@ -7,7 +7,7 @@ foreach(entry "ZelvanBase;Base;ZELVANBASE" "ZelvanWidget;Base/Widget;ZELVANWIDGE
     list(GET entry 1 folder)
     list(GET entry 2 prefix)
     include("${root}/${folder}/Sources.cmake")
-    foreach(source IN LISTS ${prefix}_PORTABLE_SOURCES ${prefix}_PORTABLE_INTERNALS ${prefix}_WIN_SOURCES)
+    foreach(source IN LISTS ${prefix}_PORTABLE_SOURCES ${prefix}_QT5_SOURCES ${prefix}_PORTABLE_INTERNALS ${prefix}_WIN_SOURCES)
         message("${target} ${folder}/${source}")
     endforeach()
 endforeach()

@@ -274,9 +274,11 @@ TEST(AlertBox, IconsTheCallerChoseAreKept)
         QMessageBox::Icon icon;
         QImage pixmap; // null: none
     };
+    QMessageBox plain;
+    plain.setIcon(QMessageBox::Warning);
     const Row rows[] = {
         {"a standard icon", [](AlertBox& box) { box.setIcon(QMessageBox::Warning); }, QMessageBox::Warning,
-            QMessageBox::standardIcon(QMessageBox::Warning).toImage()},
+            plain.iconPixmap().toImage()},
         {"a pixmap", [&own](AlertBox& box) { box.setIconPixmap(own); }, QMessageBox::NoIcon, own.toImage()},
         {"no level icon", [](AlertBox& box) { box.SetUseDefaultLevelIcon(false); }, QMessageBox::NoIcon, QImage()},
     };

@@ -3,6 +3,8 @@
 #include <Util/LambdaQt4WithIntParameter.h>
 #include <Util/OneTimeExecutor.h>
 
+#include "support/QtVersions.h"
+
 #include <QMetaMethod>
 #include <QPointer>
 #include <QPushButton>
@@ -107,9 +109,11 @@ TEST(FunctorExecutionForwarder, EmptyFunctionIsDropped)
 TEST(FunctorExecutionForwarder, MetaObjectAndFunctorType)
 {
     FunctorExecutionForwarder forwarder;
-    const int functorType = QMetaType::type("FunctorType");
+    const int functorType = ZQtUtilTest::metaTypeId("FunctorType");
     ASSERT_NE(functorType, int(QMetaType::UnknownType)) << "registered by the constructor";
-    EXPECT_STREQ(QMetaType::typeName(functorType), "FunctorType");
+    // Qt 6 names every type by its C++ spelling and keeps "FunctorType" as an alias of it.
+    EXPECT_EQ(ZQtUtilTest::metaTypeName(functorType),
+        ZQtUtilTest::byQtVersion<QByteArray>("FunctorType", "std::function<void()>"));
     const QMetaObject& meta = FunctorExecutionForwarder::staticMetaObject;
     EXPECT_STREQ(meta.className(), "Zelvan::Util::FunctorExecutionForwarder");
     ASSERT_EQ(meta.methodCount() - meta.methodOffset(), 2);

@@ -1,5 +1,7 @@
 #include <Util/HoverGroup.h>
 
+#include "support/QtVersions.h"
+
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -59,8 +61,7 @@ void send(QWidget* widget, QEvent::Type type)
     }
     case QEvent::HoverEnter:
     case QEvent::HoverLeave: {
-        QHoverEvent event(type, QPointF(1, 1), QPointF(-1, -1));
-        QCoreApplication::sendEvent(widget, &event);
+        QCoreApplication::sendEvent(widget, ZQtUtilTest::newHoverEvent(type, QPointF(1, 1), QPointF(-1, -1)).get());
         break;
     }
     default: {

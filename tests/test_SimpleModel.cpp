@@ -1,5 +1,7 @@
 #include <Util/SimpleModel.h>
 
+#include "support/QtVersions.h"
+
 #include <QAbstractItemModelTester>
 #include <QListView>
 #include <QSignalSpy>
@@ -173,7 +175,7 @@ TEST(SimpleModel, ObserverPointerTravelsInAVariant)
     Observer observer("o", journal);
     const QVariant value = QVariant::fromValue<ISimpleModelObserver*>(&observer);
     EXPECT_STREQ(value.typeName(), "Zelvan::Util::ISimpleModelObserver*");
-    EXPECT_EQ(QMetaType::type("Zelvan::Util::ISimpleModelObserver*"), value.userType());
+    EXPECT_EQ(ZQtUtilTest::metaTypeId("Zelvan::Util::ISimpleModelObserver*"), value.userType());
     EXPECT_EQ(value.value<ISimpleModelObserver*>(), &observer);
 }
 

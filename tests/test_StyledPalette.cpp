@@ -43,6 +43,8 @@ TEST_F(StyledPaletteTest, LinksColorIsTheApplicationsForEveryInstanceAndWidget)
     EXPECT_EQ(second.GetLinksColor(), color);
     EXPECT_EQ(second.property("linksColor").value<QColor>(), color);
     EXPECT_TRUE(everyGroupHas(QPalette::Link, color));
+    // Qt 6 hands the change to existing widgets through the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(label.palette().color(QPalette::Link), color) << "an existing widget follows the application";
 }
 

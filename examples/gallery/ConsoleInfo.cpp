@@ -118,7 +118,7 @@ int printSystemFacts()
             QList<SystemFactSection>{collectMachineFacts()} + collectSystemFacts()) {
             int width = 0;
             for (const SystemFact& fact : section.facts)
-                width = std::max(width, fact.name.size());
+                width = std::max(width, int(fact.name.size()));
             *qoutPtr << section.title + '\n';
             for (const SystemFact& fact : section.facts)
                 *qoutPtr << QStringLiteral("  %1  %2\n").arg(fact.name, -width).arg(fact.value);

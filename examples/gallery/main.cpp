@@ -1,5 +1,6 @@
 #include "ConsoleInfo.h"
 #include "GalleryWindow.h"
+#include "QtFolders.h"
 #include "pages/BehavioursPage.h"
 #include "pages/DialogsPage.h"
 #include "pages/FilesPage.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -71,7 +71,7 @@ int runGallery(int argc, char** argv)
     if (parser.isSet(language))
         QLocale::setDefault(QLocale(parser.value(language)));
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), "qtbase", "_", QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(QLocale(), "qtbase", "_", qtFolder(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     QTranslator libraryTexts;
     if (Zelvan::Util::LoadTranslation(libraryTexts))

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QStringList>
 
 #include <iosfwd>
 
 QT_BEGIN_NAMESPACE
 class QJsonArray;
-class QString;
-class QStringList;
 class QTime;
 
 // How GoogleTest shows Qt values in failure messages: texts quoted with their line breaks

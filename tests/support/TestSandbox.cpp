@@ -1,5 +1,7 @@
 #include "support/TestSandbox.h"
 
+#include "support/QtVersions.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -209,9 +211,9 @@ void TestSandbox::startBus(const char* addressVariable)
 void TestSandbox::startXServer()
 {
     // Several screens are one X screen of their bounding size, divided into RandR
-    // monitors; the X server reports those through its Xinerama interface, which Qt reads
-    // once told not to use RandR itself (it would see Xvfb's single output). Xvfb's own
-    // Xinerama would put every screen at the origin.
+    // monitors. Qt 6 reads those monitors from RandR; Qt 5 reads them through the X
+    // server's Xinerama interface, once told not to use RandR itself (it would see Xvfb's
+    // single output). Xvfb's own Xinerama would put every screen at the origin.
     const std::vector<std::pair<int, int>> sizes = screenSizes(m_failure);
     if (sizes.empty())
         return;
@@ -240,7 +242,8 @@ void TestSandbox::startXServer()
 
     if (sizes.size() < 2)
         return;
-    setenv("QT_XCB_NO_XRANDR", "1", 1);
+    if (byQtVersion(true, false))
+        setenv("QT_XCB_NO_XRANDR", "1", 1);
     int x = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const auto [w, h] = sizes[i];

@@ -1,7 +1,7 @@
 #pragma once
 
 // Qt's own Wayland objects, the ones its windows are made of. The only place that knows
-// how Qt hands them out (Qt 5: its platform native interface).
+// how Qt hands them out (its platform native interface, private on Qt 5 and Qt 6 alike).
 
 class QWindow;
 struct wl_compositor;

@@ -1,6 +1,6 @@
 #include "Util/Platforms/linux/X11InputShape.h"
 
-#include <QX11Info>
+#include "Util/Platforms/linux/X11Connection.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -23,9 +23,7 @@ using XcbReply = std::unique_ptr<T, FreeDeleter>;
 // null without X11 or without the shape extension.
 xcb_connection_t* shapeConnection()
 {
-    if (!QX11Info::isPlatformX11())
-        return nullptr;
-    xcb_connection_t* connection = QX11Info::connection();
+    xcb_connection_t* connection = QtX11Connection();
     if (!connection)
         return nullptr;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);

@@ -7,6 +7,7 @@
 #include <Util/TimeUpdater.h>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,8 +56,13 @@ public:
     }
 
 protected:
-    void enterEvent(QEvent*) override { setHovered(true); }
-    void leaveEvent(QEvent*) override { setHovered(false); }
+    // Rather than enterEvent(), whose argument is a QEnterEvent on Qt 6 and a QEvent on Qt 5.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            setHovered(event->type() == QEvent::Enter);
+        return QFrame::event(event);
+    }
 
 private:
     void setHovered(bool hovered)

@@ -1,5 +1,7 @@
 #include "pages/FilesPage.h"
 
+#include "QtFolders.h"
+
 #include <Util/FileUtils.h>
 #include <Util/UnitsAndMeasures.h>
 
@@ -16,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -468,7 +469,7 @@ void FilesPage::waitFor(AsyncService::Task* task)
 void FilesPage::takeExtraScreenshots(const Take& take)
 {
     // The folder of Qt's libraries (a long list), cancelled once the first entry is measured.
-    m_measureFolder->setText(QLibraryInfo::location(QLibraryInfo::LibrariesPath));
+    m_measureFolder->setText(qtFolder(QLibraryInfo::LibrariesPath));
     startMeasuring();
     AsyncService::Task* const measuring = m_measuring;
     const QDeadlineTimer deadline(20000);

@@ -1,5 +1,7 @@
 #include "pages/JobsPage.h"
 
+#include "QtFolders.h"
+
 #include <Util/UnitsAndMeasures.h>
 
 #include <QCheckBox>
@@ -12,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -118,7 +119,7 @@ void JobsPage::startScan()
     m_scanStatus->setText(tr("Reading on the worker thread..."));
 
     auto checksums = std::make_shared<Checksums>();
-    checksums->folder = QLibraryInfo::location(QLibraryInfo::LibrariesPath);
+    checksums->folder = qtFolder(QLibraryInfo::LibrariesPath);
     AsyncService::TaskRunner runner = m_jobs.post([checksums](AsyncService::Reporter* reporter) {
         QElapsedTimer clock;
         clock.start();
@@ -141,7 +142,7 @@ void JobsPage::startScan()
             QCryptographicHash hash(QCryptographicHash::Sha256);
             for (qint64 read; (read = file.read(chunk.data(), chunk.size())) > 0;) {
                 reporter->throwIfCancelled();
-                hash.addData(chunk.constData(), int(read));
+                hash.addData(QByteArray::fromRawData(chunk.constData(), int(read)));
                 done += read;
                 checksums->bytes = done;
                 ++checksums->reported;

@@ -1,0 +1,13 @@
+#include "Util/Compat/PatternValidator.h"
+
+#include <QRegularExpressionValidator>
+
+namespace Zelvan::Util::Compat {
+
+QValidator* NewPatternValidator(const QString& pattern, QObject* parent)
+{
+    return new QRegularExpressionValidator(
+        QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption), parent);
+}
+
+} // namespace Zelvan::Util::Compat
