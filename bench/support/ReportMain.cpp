@@ -1,8 +1,10 @@
-// zqtutil-bench-report <results.tsv> <folder> [<options>]: turns the results that the
-// benchmark programs of one scripts/bench run appended to <results.tsv> into <folder>/
-// PERFORMANCE.md (the comparison and scaling tables, with the machine they ran on) and
-// <folder>/performance.png (a bar chart of the ratios, each with its goal marked), and
-// prints both tables. <options> is the benchmark options text the run was made with.
+// zqtutil-bench-report <results.tsv> <folder> [<options> [<Qt 6 results.tsv>]]: turns the
+// results that the benchmark programs of one scripts/bench run appended to <results.tsv> into
+// <folder>/PERFORMANCE.md (the comparison and scaling tables, with the machine they ran on)
+// and <folder>/performance.png (a bar chart of the ratios, each with its goal marked), and
+// prints both tables. <options> is the benchmark options text the run was made with. The
+// comparisons of <Qt 6 results.tsv>, measured by the same programs built against Qt 6, stand
+// beside those of Qt 5 in the table and the chart.
 #include "support/Results.h"
 
 #include <QDateTime>
@@ -44,7 +46,7 @@ QString processorName()
     return QSysInfo::currentCpuArchitecture();
 }
 
-bool writeReport(const Results& results, const std::string& fileName, const std::string& options)
+bool writeReport(const Results& results, const Results& qt6, const std::string& fileName, const std::string& options)
 {
     std::ofstream out(fileName, std::ios::trunc);
     out << "# Performance\n\n"
@@ -59,8 +61,12 @@ bool writeReport(const Results& results, const std::string& fileName, const std:
         << "side in one run. Figures are real time per benchmark iteration: the median over the repetitions,\n"
         << "± their coefficient of variation. The ratio is ZQtUtil / peer (below 1 is faster) and must not\n"
         << "exceed the goal. Rows marked *absolute goal* have no peer: their figure must stay under a time of\n"
-        << "its own.\n\n"
-        << comparisonTable(results.comparisons, TableStyle::Markdown) << '\n'
+        << "its own."
+        << (qt6.comparisons.empty() ? ""
+                                    : " The *Qt 6* columns are the same measurements by the programs built against\n"
+                                      "Qt 6, beside its own peers; *-* where the peer has no Qt 6 build here.")
+        << "\n\n"
+        << comparisonTable(results.comparisons, TableStyle::Markdown, qt6.comparisons) << '\n'
         << "![ratios](performance.png)\n\n"
         << "## How the cost grows\n\n"
         << "Each series repeats one measurement at growing sizes and divides the time by the number of\n"
@@ -71,15 +77,21 @@ bool writeReport(const Results& results, const std::string& fileName, const std:
     return !out.fail();
 }
 
-bool drawChart(const Results& results, const QString& fileName)
+void addBars(QList<Bar>& bars, const Results& results, const QString& suffix)
 {
-    QList<Bar> bars;
     for (const ComparisonResult& c : results.comparisons) {
         if (c.absolute())
-            bars.append({QString::fromStdString(c.title) + QStringLiteral(" (time / goal)"), c.ratio(), 1.0});
+            bars.append({QString::fromStdString(c.title) + suffix + QStringLiteral(" (time / goal)"), c.ratio(), 1.0});
         else
-            bars.append({QString::fromStdString(c.title), c.ratio(), c.goal});
+            bars.append({QString::fromStdString(c.title) + suffix, c.ratio(), c.goal});
     }
+}
+
+bool drawChart(const Results& results, const Results& qt6, const QString& fileName)
+{
+    QList<Bar> bars;
+    addBars(bars, results, QString());
+    addBars(bars, qt6, QStringLiteral(" (Qt 6)"));
 
     QFont font("DejaVu Sans", 10);
     const QFontMetrics metrics(font);
@@ -133,25 +145,26 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: zqtutil-bench-report <results.tsv> <folder> [<options>]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: zqtutil-bench-report <results.tsv> <folder> [<options> [<Qt 6 results.tsv>]]\n");
         return 2;
     }
     const Results results = readResults(argv[1]);
+    const Results qt6 = argc == 5 ? readResults(argv[4]) : Results();
     if (results.comparisons.empty()) {
         std::fprintf(stderr, "zqtutil-bench-report: no comparisons in %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s\n%s", comparisonTable(results.comparisons, TableStyle::Console).c_str(),
+    std::printf("%s\n%s", comparisonTable(results.comparisons, TableStyle::Console, qt6.comparisons).c_str(),
         scalingTable(results.scaling, TableStyle::Console).c_str());
 
     const QDir folder(QString::fromLocal8Bit(argv[2]));
-    if (!writeReport(
-            results, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(), argc == 4 ? argv[3] : "")) {
+    if (!writeReport(results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(),
+            argc >= 4 ? argv[3] : "")) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write PERFORMANCE.md in %s\n", argv[2]);
         return 1;
     }
-    if (!drawChart(results, folder.filePath(QStringLiteral("performance.png")))) {
+    if (!drawChart(results, qt6, folder.filePath(QStringLiteral("performance.png")))) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write performance.png in %s\n", argv[2]);
         return 1;
     }

@@ -187,20 +187,42 @@ std::string readableTime(double ns)
     return format("%.2f s", ns / 1e9);
 }
 
-std::string comparisonTable(const std::vector<ComparisonResult>& comparisons, TableStyle style)
+std::string comparisonTable(
+    const std::vector<ComparisonResult>& comparisons, TableStyle style, const std::vector<ComparisonResult>& qt6)
 {
     const bool markdown = style == TableStyle::Markdown;
-    Table table({"measurement", "ZQtUtil", "beside", "peer", "ratio", "goal", "met"},
-        {false, true, false, true, true, true, false});
+    const std::string no = markdown ? "**no**" : "NO";
+    std::vector<std::string> header{"measurement", "ZQtUtil", "beside", "peer", "ratio"};
+    std::vector<bool> right{false, true, false, true, true};
+    if (!qt6.empty()) {
+        header.insert(header.end(), {"Qt 6: ZQtUtil", "Qt 6: peer", "Qt 6: ratio"});
+        right.insert(right.end(), {true, true, true});
+    }
+    header.insert(header.end(), {"goal", "met"});
+    right.insert(right.end(), {true, false});
+    Table table(header, right);
     for (const ComparisonResult& c : comparisons) {
-        const std::string met = c.met() ? "yes" : (markdown ? "**no**" : "NO");
-        if (c.absolute()) {
-            table.add({c.title, figureText(c.ours), markdown ? "*absolute goal*" : "(absolute goal)", "-", "-",
-                (markdown ? "≤ " : "<= ") + readableTime(c.goal), met});
-        } else {
-            table.add({c.title, figureText(c.ours), c.peerLabel, figureText(c.peer), format("%.3f", c.ratio()),
-                (markdown ? "≤ " : "<= ") + format("%.2f", c.goal), met});
+        std::vector<std::string> row{c.title, figureText(c.ours)};
+        if (c.absolute())
+            row.insert(row.end(), {markdown ? "*absolute goal*" : "(absolute goal)", "-", "-"});
+        else
+            row.insert(row.end(), {c.peerLabel, figureText(c.peer), format("%.3f", c.ratio())});
+        std::string met = c.met() ? "yes" : no;
+        if (!qt6.empty()) {
+            const auto same = std::find_if(
+                qt6.begin(), qt6.end(), [&c](const ComparisonResult& other) { return other.title == c.title; });
+            if (same == qt6.end()) {
+                row.insert(row.end(), {"-", "-", "-"});
+            } else {
+                row.insert(row.end(), {figureText(same->ours), same->absolute() ? "-" : figureText(same->peer),
+                                          same->absolute() ? "-" : format("%.3f", same->ratio())});
+                if (!same->met())
+                    met += ", Qt 6: " + no;
+            }
         }
+        row.push_back((markdown ? "≤ " : "<= ") + (c.absolute() ? readableTime(c.goal) : format("%.2f", c.goal)));
+        row.push_back(met);
+        table.add(std::move(row));
     }
     return table.draw(style);
 }
