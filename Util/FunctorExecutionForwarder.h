@@ -21,7 +21,9 @@ class ZQTUTIL_EXPORT FunctorExecutionForwarder : public QObject
 {
     Q_OBJECT
 public:
-    /// A forwarded function; registered with Qt's meta-types as "FunctorType".
+    /// A forwarded function; registered with Qt's meta-types as "FunctorType". Qt 6 names
+    /// every meta-type by its C++ spelling: there QMetaType::fromName("FunctorType") finds
+    /// it, and its name() is "std::function<void()>".
     using FunctorType = std::function<void()>;
 
     /// Throws std::logic_error "Failed to connect signal and slot" if the queued

@@ -24,7 +24,10 @@ namespace Zelvan::Util {
 /// organisation "Org" and application "App" (~/.config/Org/App.conf under XDG_CONFIG_HOME
 /// for the current user; `<dir>/Org/App.conf` for each dir of XDG_CONFIG_DIRS, in order, for
 /// the local machine), and "SOFTWARE\\Org" is Org.conf. The three local-machine views read
-/// the same files; a path that does not start with SOFTWARE names nothing.
+/// the same files; a path that does not start with SOFTWARE names nothing. The files are
+/// read as the QSettings of the Qt the library is built against reads them: text that is
+/// not escaped (as Qt 6 and text editors write it) is taken as Latin-1 on Qt 5 and as UTF-8
+/// on Qt 6.
 ///
 /// GetValue keeps no state: objects may be used from several threads as long as none is
 /// modified meanwhile.

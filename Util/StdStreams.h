@@ -19,7 +19,9 @@
 /// neither uses nor flushes the text stream's buffer. Every other insertion (numbers,
 /// characters, C strings, manipulators, and a QString inserted into the QTextStream& that
 /// such an insertion returns) is QTextStream's own and goes through that buffer, so text
-/// inserted that way may reach the output after a QString inserted later.
+/// inserted that way may reach the output after a QString inserted later. Such insertions
+/// take a C string as Latin-1 on Qt 5 and as UTF-8 on Qt 6, and the buffer is written in
+/// the locale's encoding on Qt 5 and in UTF-8 on Qt 6 (QTextStream's own rules).
 class ZQTUTIL_EXPORT ConsoleOutputStream : public QTextStream
 {
 public:
@@ -63,7 +65,8 @@ private:
     ConsoleOutputStream m_error;
 };
 
-/// Standard input of the living QtStdStreamsInitializer; null while there is none.
+/// Standard input of the living QtStdStreamsInitializer, read in the locale's encoding on
+/// Qt 5 and in UTF-8 on Qt 6; null while there is none.
 ZQTUTIL_EXPORT extern QTextStream* qinPtr;
 /// Standard output of the living QtStdStreamsInitializer; null while there is none.
 ZQTUTIL_EXPORT extern ConsoleOutputStream* qoutPtr;

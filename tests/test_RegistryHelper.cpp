@@ -1,7 +1,11 @@
 #include <Util/RegistryHelper.h>
 
+#include "support/QtVersions.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -127,6 +131,33 @@ TEST_F(RegistryHelperTest, SearchOrder)
         for (const QString& application : c.applications)
             paths << path(application);
         EXPECT_EQ(RegistryHelper(paths, c.flags).GetValue("Value"), QString::fromUtf8(c.expected));
+    }
+}
+
+// Files written by other programs, or by hand, in the store's own text form.
+TEST_F(RegistryHelperTest, HandWrittenTextsAreReadAsQSettingsReadsThem)
+{
+    const QString word = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F");
+    const struct
+    {
+        const char* label;
+        QByteArray line;
+        QString expected;
+    } rows[] = {
+        {"escaped, as Qt 5 writes", "Value=Gr\\xfc\\x00df\n", word},
+        // Qt 5 reads the bytes of a settings file as Latin-1, Qt 6 as UTF-8 (which it writes).
+        {"raw UTF-8, as Qt 6 writes", "Value=Gr\xC3\xBC\xC3\x9F\n",
+            ZQtUtilTest::byQtVersion(QString::fromLatin1("Gr\xC3\xBC\xC3\x9F"), word)},
+        {"quoted", "Value=\"a, b\"\n", "a, b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QFile file(QSettings(QSettings::NativeFormat, QSettings::UserScope, m_organization, "App").fileName());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\n" + row.line);
+        file.close();
+        EXPECT_EQ(RegistryHelper({path("App")}, CU).GetValue("Value"), row.expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <Util/StdStreams.h>
 
 #include "helpers/StdStreamsChild.h"
+#include "support/QtVersions.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -285,6 +286,10 @@ TEST_P(ConsoleStreamWrites, ArriveAsExactUtf8)
 }
 
 const QByteArray s_text(ZQtUtilTest::kStreamsChildText);
+// QTextStream reads a C string as Latin-1 on Qt 5 (each UTF-8 byte becomes a character of
+// its own) and as UTF-8 on Qt 6; it writes UTF-8 on both.
+const QByteArray s_textThroughTheBuffer =
+    ZQtUtilTest::byQtVersion(QString::fromLatin1(s_text), QString::fromUtf8(s_text)).toUtf8();
 
 INSTANTIATE_TEST_SUITE_P(StdStreams, ConsoleStreamWrites,
     ::testing::Values(WriteCase{"OutputToFile", "output", STDOUT_FILENO, Destination::File, s_text},
@@ -295,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(StdStreams, ConsoleStreamWrites,
         WriteCase{"ErrorToTerminal", "error", STDERR_FILENO, Destination::Terminal, s_text},
         WriteCase{"BufferedAfterDirectToFile", "buffered", STDOUT_FILENO, Destination::File, "c12b"},
         WriteCase{"BufferedAfterDirectToPipe", "buffered", STDOUT_FILENO, Destination::Pipe, "c12b"},
-        WriteCase{"BufferedAfterDirectToTerminal", "buffered", STDOUT_FILENO, Destination::Terminal, "c12b"}),
+        WriteCase{"BufferedAfterDirectToTerminal", "buffered", STDOUT_FILENO, Destination::Terminal, "c12b"},
+        WriteCase{"CStringToFile", "cstring", STDOUT_FILENO, Destination::File, s_textThroughTheBuffer}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 TEST(ConsoleOutputStream, ClosedStandardOutputIsNoConsoleAndDropsWrites)

@@ -4,6 +4,7 @@
 //   output    *qoutPtr << text
 //   error     *qerrPtr << text
 //   buffered  inherited insertions into qout around QString insertions
+//   cstring   *qoutPtr << text as a C string (an inherited insertion)
 //   closed    closes standard output first, then *qoutPtr << text; reports "survived"
 //   hangup    reports "ready", waits for a line on standard input, then *qoutPtr << text;
 //             reports "wrote" or "threw: <the exception's first line>"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
         *qoutPtr << 1;
         *qoutPtr << 2 << QString("b");
         *qoutPtr << QString("c");
+    } else if (scenario == "cstring") {
+        *qoutPtr << ZQtUtilTest::kStreamsChildText;
     } else if (scenario == "hangup") {
         report("ready");
         waitForLine();
