@@ -138,26 +138,28 @@ TEST_F(RegistryHelperTest, SearchOrder)
 TEST_F(RegistryHelperTest, HandWrittenTextsAreReadAsQSettingsReadsThem)
 {
     const QString word = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F");
+    // Each row in a file of its own: QSettings may keep a file it has read.
     const struct
     {
-        const char* label;
+        const char* application;
         QByteArray line;
         QString expected;
     } rows[] = {
-        {"escaped, as Qt 5 writes", "Value=Gr\\xfc\\x00df\n", word},
+        {"Escaped", "Value=Gr\\xfc\\x00df\n", word},
         // Qt 5 reads the bytes of a settings file as Latin-1, Qt 6 as UTF-8 (which it writes).
-        {"raw UTF-8, as Qt 6 writes", "Value=Gr\xC3\xBC\xC3\x9F\n",
+        {"RawUtf8", "Value=Gr\xC3\xBC\xC3\x9F\n",
             ZQtUtilTest::byQtVersion(QString::fromLatin1("Gr\xC3\xBC\xC3\x9F"), word)},
-        {"quoted", "Value=\"a, b\"\n", "a, b"},
+        {"Quoted", "Value=\"a, b\"\n", "a, b"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.label);
-        QFile file(QSettings(QSettings::NativeFormat, QSettings::UserScope, m_organization, "App").fileName());
+        SCOPED_TRACE(row.application);
+        QFile file(
+            QSettings(QSettings::NativeFormat, QSettings::UserScope, m_organization, row.application).fileName());
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[General]\n" + row.line);
         file.close();
-        EXPECT_EQ(RegistryHelper({path("App")}, CU).GetValue("Value"), row.expected);
+        EXPECT_EQ(RegistryHelper({path(row.application)}, CU).GetValue("Value"), row.expected);
     }
 }
 

@@ -159,8 +159,8 @@ int main(int argc, char** argv)
         scalingTable(results.scaling, TableStyle::Console).c_str());
 
     const QDir folder(QString::fromLocal8Bit(argv[2]));
-    if (!writeReport(results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(),
-            argc >= 4 ? argv[3] : "")) {
+    if (!writeReport(
+            results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(), argc >= 4 ? argv[3] : "")) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write PERFORMANCE.md in %s\n", argv[2]);
         return 1;
     }

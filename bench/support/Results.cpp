@@ -214,8 +214,9 @@ std::string comparisonTable(
             if (same == qt6.end()) {
                 row.insert(row.end(), {"-", "-", "-"});
             } else {
-                row.insert(row.end(), {figureText(same->ours), same->absolute() ? "-" : figureText(same->peer),
-                                          same->absolute() ? "-" : format("%.3f", same->ratio())});
+                row.insert(row.end(),
+                    {figureText(same->ours), same->absolute() ? "-" : figureText(same->peer),
+                        same->absolute() ? "-" : format("%.3f", same->ratio())});
                 if (!same->met())
                     met += ", Qt 6: " + no;
             }

@@ -60,8 +60,8 @@ enum class TableStyle { Console, Markdown };
 
 // One row per comparison; with `qt6` (the same comparisons measured by the programs built
 // against Qt 6), their figures stand beside those of Qt 5 in columns of their own.
-std::string comparisonTable(const std::vector<ComparisonResult>& comparisons, TableStyle style,
-    const std::vector<ComparisonResult>& qt6 = {});
+std::string comparisonTable(
+    const std::vector<ComparisonResult>& comparisons, TableStyle style, const std::vector<ComparisonResult>& qt6 = {});
 // Per item at each size, and how that compares with the smallest size of the series.
 std::string scalingTable(const std::vector<ScalingPoint>& points, TableStyle style);
 

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
         && Zelvan::Util::GetMessageLevel(&label) == Zelvan::Util::MessageLevel::Warning
         && QMetaEnum::fromType<Zelvan::Util::MessageLevel>().valueToKey(3) == QByteArray("Error")
         && version.majorNumber == 21 && path.parent_path().utf8string() == "/opt/app" && forwarded && translated;
-    std::printf("consumer: %s (%s, Qt %s)\n", ok ? "the installed package works" : "FAILED", CONSUMER_PACKAGE, qVersion());
+    std::printf(
+        "consumer: %s (%s, Qt %s)\n", ok ? "the installed package works" : "FAILED", CONSUMER_PACKAGE, qVersion());
     return ok ? 0 : 1;
 }
