@@ -1,5 +1,7 @@
 #include "support/TestSandbox.h"
 
+#include "support/ChildProcess.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -51,14 +53,32 @@ std::vector<std::string> screenSizes()
 
 } // namespace
 
-TestSandbox::TestSandbox()
+// A private home folder, buses and an X server, each as the words of ZQTUTIL_TEST_SANDBOX
+// ask.
+struct TestSandbox::Impl
 {
-    char folder[] = "/tmp/zqtutil-test-sandbox-XXXXXX";
-    if (!mkdtemp(folder)) {
-        m_failure = "cannot create the sandbox folder";
+    Impl();
+    ~Impl();
+
+    void makeHome();
+    void startBus(const char* addressVariable);
+    void startXServer();
+
+    std::string folder;
+    std::unique_ptr<ChildProcess> sessionBus;
+    std::unique_ptr<ChildProcess> systemBus;
+    std::unique_ptr<ChildProcess> xServer;
+    std::string failure;
+};
+
+TestSandbox::Impl::Impl()
+{
+    char pattern[] = "/tmp/zqtutil-test-sandbox-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        failure = "cannot create the sandbox folder";
         return;
     }
-    m_folder = folder;
+    folder = pattern;
     makeHome();
     if (requested("session-bus"))
         startBus("DBUS_SESSION_BUS_ADDRESS");
@@ -69,24 +89,24 @@ TestSandbox::TestSandbox()
     if (requested("no-bus")) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("DISPLAY");
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + m_folder + "/no-system-bus").c_str(), 1);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder + "/no-system-bus").c_str(), 1);
     }
 }
 
-TestSandbox::~TestSandbox()
+TestSandbox::Impl::~Impl()
 {
-    m_xServer.reset();
-    m_systemBus.reset();
-    m_sessionBus.reset();
-    if (!m_folder.empty()) {
+    xServer.reset();
+    systemBus.reset();
+    sessionBus.reset();
+    if (!folder.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        std::filesystem::remove_all(folder, ignored);
     }
 }
 
-void TestSandbox::makeHome()
+void TestSandbox::Impl::makeHome()
 {
-    const std::string home = m_folder + "/home";
+    const std::string home = folder + "/home";
     const std::pair<const char*, const char*> folders[] = {
         {"HOME", ""},
         {"XDG_CONFIG_HOME", "/.config"},
@@ -100,21 +120,21 @@ void TestSandbox::makeHome()
         std::filesystem::create_directories(path, error);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
         if (error) {
-            m_failure += "cannot create " + path + "; ";
+            failure += "cannot create " + path + "; ";
             return;
         }
         setenv(variable, path.c_str(), 1);
     }
 }
 
-void TestSandbox::startBus(const char* addressVariable)
+void TestSandbox::Impl::startBus(const char* addressVariable)
 {
     const bool system = std::strcmp(addressVariable, "DBUS_SYSTEM_BUS_ADDRESS") == 0;
     const std::string name = system ? "system" : "session";
-    const std::string config = m_folder + "/" + name + "-bus.conf";
+    const std::string config = folder + "/" + name + "-bus.conf";
     std::ofstream(config) << "<busconfig>\n"
                              "  <type>"
-                          << name << "</type>\n  <listen>unix:dir=" << m_folder
+                          << name << "</type>\n  <listen>unix:dir=" << folder
                           << "</listen>\n"
                              "  <auth>EXTERNAL</auth>\n"
                              "  <policy context=\"default\">\n"
@@ -129,14 +149,14 @@ void TestSandbox::startBus(const char* addressVariable)
             reportFd);
     const std::string address = daemon->isRunning() ? daemon->readLine(startTimeoutMs) : std::string();
     if (address.empty()) {
-        m_failure += "the private " + name + " bus did not start; ";
+        failure += "the private " + name + " bus did not start; ";
         return;
     }
     setenv(addressVariable, address.c_str(), 1);
-    (system ? m_systemBus : m_sessionBus) = std::move(daemon);
+    (system ? systemBus : sessionBus) = std::move(daemon);
 }
 
-void TestSandbox::startXServer()
+void TestSandbox::Impl::startXServer()
 {
     // Several screens are one X screen of their bounding size, divided into RandR
     // monitors; the X server reports those through its Xinerama interface, which Qt reads
@@ -151,7 +171,7 @@ void TestSandbox::startXServer()
         char separator = 0;
         std::istringstream parse(size);
         if (!(parse >> w >> separator >> h) || separator != 'x' || w <= 0 || h <= 0) {
-            m_failure += "bad screen size " + size + "; ";
+            failure += "bad screen size " + size + "; ";
             return;
         }
         sizes.emplace_back(w, h);
@@ -165,7 +185,7 @@ void TestSandbox::startXServer()
         reportFd);
     const std::string display = server->isRunning() ? server->readLine(startTimeoutMs) : std::string();
     if (display.empty()) {
-        m_failure += "the private X server did not start; ";
+        failure += "the private X server did not start; ";
         return;
     }
     setenv("DISPLAY", (":" + display).c_str(), 1);
@@ -175,8 +195,8 @@ void TestSandbox::startXServer()
     // Qt's xcb platform looks for the accessibility bus on the session bus; without a
     // private one it must find none, neither the machine's nor an autolaunched one.
     if (!requested("session-bus"))
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_folder + "/no-session-bus").c_str(), 1);
-    m_xServer = std::move(server);
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-session-bus").c_str(), 1);
+    xServer = std::move(server);
 
     if (sizes.size() < 2)
         return;
@@ -191,11 +211,20 @@ void TestSandbox::startXServer()
         ChildProcess xrandr(
             {"xrandr", "--setmonitor", "screen" + std::to_string(i), geometry, i == 0 ? "screen" : "none"}, reportFd);
         if (xrandr.waitForExit(startTimeoutMs) != 0) {
-            m_failure += "xrandr could not divide the X screen into monitors; ";
+            failure += "xrandr could not divide the X screen into monitors; ";
             return;
         }
         x += w;
     }
+}
+
+TestSandbox::TestSandbox() : m_impl(std::make_unique<Impl>()) {}
+
+TestSandbox::~TestSandbox() = default;
+
+const std::string& TestSandbox::failure() const
+{
+    return m_impl->failure;
 }
 
 } // namespace ZQtUtilTest

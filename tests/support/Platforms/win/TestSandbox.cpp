@@ -1,0 +1,75 @@
+#include "support/TestSandbox.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <windows.h>
+
+#include <sstream>
+#include <vector>
+
+namespace ZQtUtilTest {
+
+namespace {
+
+std::vector<std::string> sandboxWords()
+{
+    const QByteArray sandbox = qgetenv("ZQTUTIL_TEST_SANDBOX");
+    std::istringstream stream(sandbox.toStdString());
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// Wine's ntdll exports its version; Windows' does not.
+bool runsUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+} // namespace
+
+struct TestSandbox::Impl
+{
+    Impl();
+
+    std::unique_ptr<QTemporaryDir> temporary;
+    std::string failure;
+};
+
+TestSandbox::Impl::Impl()
+{
+    for (const std::string& word : sandboxWords()) {
+        if (word == "registry") {
+            if (!runsUnderWine())
+                failure += "the suite writes the registry and the Run key: run it under Wine with a private "
+                           "WINEPREFIX (scripts/test does); ";
+        } else if (word == "windows") {
+            qputenv("QT_QPA_PLATFORM", "windows");
+        } else {
+            failure += "\"" + word + "\" is not a sandbox of Windows; ";
+        }
+    }
+
+    temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zqtutil-test-sandbox-XXXXXX"));
+    if (!temporary->isValid()) {
+        failure += "cannot create the sandbox folder; ";
+        return;
+    }
+    const QByteArray path = QDir::toNativeSeparators(temporary->path()).toLocal8Bit();
+    qputenv("TEMP", path);
+    qputenv("TMP", path);
+}
+
+TestSandbox::TestSandbox() : m_impl(std::make_unique<Impl>()) {}
+
+TestSandbox::~TestSandbox() = default;
+
+const std::string& TestSandbox::failure() const
+{
+    return m_impl->failure;
+}
+
+} // namespace ZQtUtilTest
