@@ -56,7 +56,7 @@ TEST(WindowsCommandLine, RunValueReadsBackExactly)
 TEST(WindowsCommandLine, TaskParametersQuoteNameAndPath)
 {
     EXPECT_EQ(Internal::SchtasksCreateParameters("Tool", "C:\\Apps\\tool.exe", {"--tray"}),
-        "/create /sc onlogon /rl highest /tn \"Tool\" /tr \"\\\"C:\\Apps\\tool.exe\\\" --tray\"");
+        "/create /f /sc onlogon /rl highest /tn \"Tool\" /tr \"\\\"C:\\Apps\\tool.exe\\\" --tray\"");
     EXPECT_EQ(Internal::SchtasksQueryParameters("Tool"), "/query /tn \"Tool\"");
     EXPECT_EQ(Internal::SchtasksDeleteParameters("Tool"), "/delete /f /tn \"Tool\"");
 
@@ -68,9 +68,10 @@ TEST(WindowsCommandLine, TaskParametersQuoteNameAndPath)
     const std::optional<QStringList> create =
         parseWindowsArguments(Internal::SchtasksCreateParameters(name, program, arguments));
     ASSERT_TRUE(create);
-    ASSERT_EQ(create->size(), 9);
-    EXPECT_EQ(create->mid(0, 8), QStringList({"/create", "/sc", "onlogon", "/rl", "highest", "/tn", name, "/tr"}));
-    EXPECT_EQ(parseWindowsCommandLine(create->at(8)), QStringList(program) + arguments);
+    ASSERT_EQ(create->size(), 10);
+    EXPECT_EQ(
+        create->mid(0, 9), QStringList({"/create", "/f", "/sc", "onlogon", "/rl", "highest", "/tn", name, "/tr"}));
+    EXPECT_EQ(parseWindowsCommandLine(create->at(9)), QStringList(program) + arguments);
 
     for (const QString& odd : {name, QString("Folder\\Task\\"), QString(" ")}) {
         EXPECT_EQ(parseWindowsArguments(Internal::SchtasksQueryParameters(odd)), QStringList({"/query", "/tn", odd}));
