@@ -23,11 +23,11 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQTUTIL_WINDOWS_SYSROOT)
 
 set(ZQTUTIL_WINDOWS_PREFIXES qt5 glog gtest boost)
 list(TRANSFORM ZQTUTIL_WINDOWS_PREFIXES PREPEND "${ZQTUTIL_WINDOWS_SYSROOT}/")
-list(APPEND CMAKE_PREFIX_PATH ${ZQTUTIL_WINDOWS_PREFIXES})
 
-# Programs from the host; libraries, headers and packages only from the roots (the
-# install prefix of the build among them, so that a consumer finds an installed package).
-set(CMAKE_FIND_ROOT_PATH ${ZQTUTIL_WINDOWS_PREFIXES} /usr/${triplet})
+# Programs from the host; libraries, headers and packages only from the sysroot, the
+# compiler's own root and the prefixes given (an installed ZQtUtil, for a consumer).
+set(CMAKE_FIND_ROOT_PATH ${ZQTUTIL_WINDOWS_PREFIXES} /usr/${triplet} ${CMAKE_PREFIX_PATH})
+list(APPEND CMAKE_PREFIX_PATH ${ZQTUTIL_WINDOWS_PREFIXES})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
