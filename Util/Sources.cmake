@@ -30,6 +30,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     ValidationInputDialog.cpp
     WidgetStyle.cpp
     WindowPlacement.cpp
+    WindowSystem.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
     Platforms/win/AutoLauncherImpl.cpp
@@ -52,6 +53,9 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
     Platforms/linux/TemporaryDir.cpp
+    Platforms/linux/WaylandInputRegion.cpp
+    Platforms/linux/WaylandNative.cpp
+    Platforms/linux/X11InputShape.cpp
 )
 # Stateless internals that suites test directly, without making them public: built once
 # into the object library ZQtUtilInternals, part of ZQtUtil and linked by those suites.
@@ -75,6 +79,7 @@ set(ZQTUTIL_PRIVATE_HEADERS
     Platforms/SystemUtilsBackend.h
     Platforms/TemporaryDirBackend.h
     ThreadSanitizer.h
+    WindowSystem.h
 )
 set(ZQTUTIL_HEADERS
     AlertBox.h

@@ -1,6 +1,7 @@
 #include "Util/SystemUtils.h"
 
 #include "Util/Platforms/SystemUtilsBackend.h"
+#include "Util/WindowSystem.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -90,7 +91,14 @@ void setHasShadow(unsigned int windowId, bool hasShadow)
 
 void setCursorPosition(int x, int y)
 {
-    QCursor::setPos(x, y);
+    // On Wayland Qt would only warn that it cannot.
+    if (canSetCursorPosition())
+        QCursor::setPos(x, y);
+}
+
+bool canSetCursorPosition()
+{
+    return CurrentWindowSystem() != WindowSystem::Wayland;
 }
 
 } // namespace Zelvan::Util

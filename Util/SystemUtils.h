@@ -3,10 +3,13 @@
 /// @file
 /// Process checks, power-off and hibernation, privacy questions and native window helpers.
 ///
-/// Window identifiers are Qt WId values (32 bits: a window handle on Windows, an X11 window
-/// on Linux). The window functions run on the GUI thread and report nothing; on Linux they
-/// act through the X11 input shape, and without X11 (Wayland, offscreen) they have no
-/// effect and getIgnoresMouseEvents is false.
+/// Window identifiers are Qt WId values (32 bits): a window handle on Windows, an X11 window
+/// on X11, and on Wayland Qt's own number for one of the process's windows (a Wayland
+/// client has no handles to other clients' windows). The window functions run on the GUI
+/// thread and report nothing. On Linux, Qt's platform decides at run time how they act:
+/// on X11 through the window's input shape, on Wayland through the input region of the
+/// window's surface; on other platforms (offscreen) they have no effect and
+/// getIgnoresMouseEvents is false.
 
 #include <Util/ZQtUtilExport.h>
 
@@ -59,22 +62,30 @@ ZQTUTIL_EXPORT AccessStatus IsPrivacyAccessGranted(PrivacyType type);
 /// Always false; nothing is shown to the user.
 ZQTUTIL_EXPORT bool RequestPrivacyAccess(PrivacyType type);
 
-/// The identifier as a native window handle: the same value as a pointer.
+/// The identifier as a native window handle: the same value as a pointer. On Wayland that
+/// is Qt's window number, not a Wayland object.
 ZQTUTIL_EXPORT void* RealWindowIdFromWId(unsigned int windowId);
 /// Whether mouse input passes through the widget's native window to what lies below.
 /// False for a null widget. Gives the widget a native window if it has none.
 ZQTUTIL_EXPORT bool getIgnoresMouseEvents(const QWidget* widget);
 /// Lets mouse input pass through the window, or stops it; writes the window's state
-/// every time.
+/// every time. On Wayland the window's surface gets an empty input region (and keeps it
+/// when the window is hidden and shown again), or the whole surface back; an id that no
+/// window of this process has changes nothing there.
 ZQTUTIL_EXPORT void setIgnoresMouseEvents(unsigned int windowId, bool ignore);
 /// The same on the widget's native window (created if it has none), written only when it
 /// changes. Nothing for a null widget.
 ZQTUTIL_EXPORT void setIgnoresMouseEvents(QWidget* widget, bool ignore);
 /// With false, removes the drop shadow of the window's class (Windows: CS_DROPSHADOW,
-/// shared by every window of that class). True changes nothing. Linux has no such style:
-/// the compositor decides, so nothing happens there.
+/// shared by every window of that class). True changes nothing. X11 and Wayland windows
+/// have no such style (the compositor, or Qt's own window decoration, draws shadows), so
+/// nothing happens there.
 ZQTUTIL_EXPORT void setHasShadow(unsigned int windowId, bool hasShadow);
-/// Moves the mouse cursor to (x, y) in screen coordinates.
+/// Moves the mouse cursor to (x, y) in screen coordinates, where the platform lets a
+/// program do so (canSetCursorPosition()); elsewhere nothing happens.
 ZQTUTIL_EXPORT void setCursorPosition(int x, int y);
+/// Whether setCursorPosition() can move the cursor here: false on Wayland, where only the
+/// compositor moves the pointer; true elsewhere (offscreen moves Qt's own cursor).
+ZQTUTIL_EXPORT bool canSetCursorPosition();
 
 } // namespace Zelvan::Util

@@ -1,10 +1,13 @@
 #include "Util/WindowPlacement.h"
 
+#include "Util/WindowSystem.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace Zelvan::Util {
 
@@ -21,6 +24,46 @@ QRect primaryScreenRect()
     const QScreen* primary = QGuiApplication::primaryScreen();
     return primary ? primary->geometry() : QRect();
 }
+
+// For a client that is not told where its windows are (Wayland): the screen the
+// compositor shows the widget's window on, else the active window's, else the primary.
+QRect shownScreenRect(const QWidget* widget)
+{
+    for (const QWidget* candidate : {widget->window(), QApplication::activeWindow()}) {
+        const QWindow* window = candidate ? candidate->windowHandle() : nullptr;
+        if (window && window->isVisible() && window->screen())
+            return window->screen()->geometry();
+    }
+    return primaryScreenRect();
+}
+
+// Makes the dialog transient for `owner` while it lives, then gives the dialog back the
+// transient parent it had.
+class TransientParentScope
+{
+public:
+    TransientParentScope(QDialog* dialog, QWidget* owner)
+    {
+        // A window cannot belong to itself, and one without a native window can own nothing.
+        if (!owner || owner == dialog || !owner->windowHandle())
+            return;
+        dialog->winId(); // the transient parent goes out when the window is shown
+        m_dialog = dialog->windowHandle();
+        m_previous = m_dialog->transientParent();
+        m_dialog->setTransientParent(owner->windowHandle());
+    }
+    ~TransientParentScope()
+    {
+        if (m_dialog)
+            m_dialog->setTransientParent(m_previous);
+    }
+    TransientParentScope(const TransientParentScope&) = delete;
+    TransientParentScope& operator=(const TransientParentScope&) = delete;
+
+private:
+    QPointer<QWindow> m_dialog;
+    QPointer<QWindow> m_previous;
+};
 
 } // namespace
 
@@ -54,6 +97,8 @@ QRect GetCurrentScreenRect(const QWidget* widget)
 {
     if (!widget)
         return primaryScreenRect();
+    if (CurrentWindowSystem() == WindowSystem::Wayland)
+        return shownScreenRect(widget);
     QRect frame = widget->frameGeometry();
     if (!widget->isWindow())
         frame.moveTopLeft(widget->mapToGlobal(QPoint(0, 0)));
@@ -77,6 +122,9 @@ int ExecDialogInCenterWindow(QDialog* dialog, QWidget* window)
     else
         reference = GetCurrentScreenRect(dialog);
     const QPoint centre = reference.center();
+    // The window it is centred on is the one it belongs to; where the compositor places
+    // windows (Wayland), that is what centres it.
+    const TransientParentScope transient(dialog, window ? window->window() : nullptr);
 
     // Shown first, so that its size is the final one; and shown modal, because exec()
     // cannot make a window modal once it is visible.

@@ -353,6 +353,7 @@ TEST(NativeWindowHelpers, NullWidgetIsIgnored)
 
 TEST(SetCursorPosition, MovesThePointer)
 {
+    EXPECT_TRUE(canSetCursorPosition());
     for (const QPoint& position : {QPoint(10, 20), QPoint(640, 512)}) {
         setCursorPosition(position.x(), position.y());
         EXPECT_EQ(QCursor::pos(), position);

@@ -1,7 +1,8 @@
-// The window helpers where there is no X11 window (here the offscreen platform, as
-// under Wayland): nothing happens and nothing breaks.
+// The window helpers on the offscreen platform, which has no native windows: nothing
+// happens and nothing breaks.
 #include <Util/SystemUtils.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -21,4 +22,11 @@ TEST(SystemUtilsWithoutX11, WindowHelpersHaveNoEffect)
     setIgnoresMouseEvents(window, true);
     setHasShadow(window, false);
     EXPECT_FALSE(getIgnoresMouseEvents(&widget));
+}
+
+TEST(SystemUtilsWithoutX11, TheCursorIsQtsOwn)
+{
+    EXPECT_TRUE(canSetCursorPosition());
+    setCursorPosition(30, 40);
+    EXPECT_EQ(QCursor::pos(), QPoint(30, 40));
 }

@@ -258,6 +258,8 @@ TEST(ValidationInputDialog, OkAcceptsAndCancelRejects)
 
 TEST(ValidationInputDialog, TheActiveWindowIsItsParent)
 {
+    if (QGuiApplication::platformName() == "wayland")
+        GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
     QWidget window;
     window.show();
     window.activateWindow();

@@ -1,17 +1,19 @@
 #include <Util/WindowPlacement.h>
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace Zelvan::Util;
+using ZQtUtilTest::CentredDialogRun;
+using ZQtUtilTest::execCentred;
 
 // The suite's X server has two screens side by side: 1280x1024 on the left (primary) and
 // 1024x768 on the right, top-aligned, so that below the right one lies a gap
@@ -93,35 +95,6 @@ TEST_F(TwoScreens, AChildWidgetIsPlacedByItsGlobalPosition)
 
 namespace {
 
-// Runs `dialog` through ExecDialogInCenterWindow and reports where it was while it ran
-// modal.
-struct CentredRun
-{
-    int result = -1;
-    QPoint position;
-};
-
-CentredRun execCentred(QDialog* dialog, QWidget* window)
-{
-    CentredRun run;
-    // The dialog is shown and events are processed before exec() starts; exec() makes it
-    // the modal widget. A dialog that never turns modal is ended with -2 after a while.
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, dialog, [&run, &waited, dialog] {
-        if (QApplication::activeModalWidget() == dialog) {
-            run.position = dialog->pos();
-            dialog->done(7);
-        } else if (waited.elapsed() > 3000) {
-            dialog->done(-2);
-        }
-    });
-    poll.start(5);
-    run.result = ExecDialogInCenterWindow(dialog, window);
-    return run;
-}
-
 // Odd sizes, so that halving them rounds: 201 x 101 gives 101 x 51.
 std::unique_ptr<QDialog> dialog(QWidget* parent = nullptr)
 {
@@ -140,10 +113,12 @@ TEST_F(TwoScreens, ADialogIsCentredOnTheGivenWindowsTopLevelWindow)
     inner->setGeometry(10, 10, 50, 50);
     const std::unique_ptr<QDialog> shown = dialog();
 
-    const CentredRun run = execCentred(shown.get(), inner);
+    const CentredDialogRun run = execCentred(shown.get(), inner);
     EXPECT_EQ(run.result, 7) << "-2: the dialog did not run modal";
     EXPECT_FALSE(shown->testAttribute(Qt::WA_ShowModal)) << "modality is the caller's again afterwards";
     EXPECT_EQ(run.position, QPoint(1699 - 101, 399 - 51));
+    EXPECT_EQ(run.transientParent, top->windowHandle()) << "it belonged to the window while it ran";
+    EXPECT_EQ(shown->windowHandle()->transientParent(), nullptr) << "and is its own again";
 }
 
 TEST_F(TwoScreens, WithoutAWindowADialogIsCentredOnItsParentsWindowOrItsScreen)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ZQtUtilTest {
 
@@ -19,10 +20,17 @@ namespace ZQtUtilTest {
 //   "no-bus"                     no bus at all: DBUS_SESSION_BUS_ADDRESS and DISPLAY (through
 //                                which a session bus could be started) are removed, and
 //                                DBUS_SYSTEM_BUS_ADDRESS names a socket nobody serves
+//   "wayland"                    a headless Weston of its own (socket in the private
+//                                XDG_RUNTIME_DIR, named by WAYLAND_DISPLAY); QT_QPA_PLATFORM
+//                                becomes "wayland" and DISPLAY is removed; without
+//                                "session-bus", DBUS_SESSION_BUS_ADDRESS names a socket
+//                                nobody serves
 //   "screens=<W>x<H>,..."        the X server's screens (one 1280x1024 by default);
 //                                several form one desktop, side by side from left
 //                                to right, top-aligned (QGuiApplication::screens()
-//                                lists them in that order)
+//                                lists them in that order); Weston's one output
+//   "scale=<N>"                  the scale of Weston's output (1 by default): <W>x<H>
+//                                stays its size in Qt's logical pixels
 //
 // On Windows: a private temporary folder (TEMP and TMP), and
 //   "registry"                   the suite writes the user's and the machine's registry
@@ -46,5 +54,11 @@ private:
     struct Impl; // the platform's folders and servers
     std::unique_ptr<Impl> m_impl;
 };
+
+// The words of ZQTUTIL_TEST_SANDBOX.
+std::vector<std::string> sandboxWords();
+
+// The value of the sandbox word "<name>=<value>" the suite asked for, or `fallback`.
+std::string sandboxSetting(const std::string& name, const std::string& fallback);
 
 } // namespace ZQtUtilTest

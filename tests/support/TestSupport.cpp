@@ -1,9 +1,16 @@
 #include "support/TestSupport.h"
 
+#include <Util/WindowPlacement.h>
+
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +62,28 @@ ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
         qputenv(m_name, m_oldValue);
     else
         qunsetenv(m_name);
+}
+
+CentredDialogRun execCentred(QDialog* dialog, QWidget* window)
+{
+    CentredDialogRun run;
+    // The dialog is shown and events are processed before exec() starts; exec() makes it
+    // the modal widget.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, dialog, [&run, &waited, dialog] {
+        if (QApplication::activeModalWidget() == dialog && dialog->windowHandle()->isExposed()) {
+            run.position = dialog->pos();
+            run.transientParent = dialog->windowHandle()->transientParent();
+            dialog->done(7);
+        } else if (waited.elapsed() > 3000) {
+            dialog->done(-2);
+        }
+    });
+    poll.start(5);
+    run.result = Zelvan::Util::ExecDialogInCenterWindow(dialog, window);
+    return run;
 }
 
 } // namespace ZQtUtilTest

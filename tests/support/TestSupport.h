@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+
+class QDialog;
+class QWidget;
+class QWindow;
 
 namespace ZQtUtilTest {
 
@@ -34,5 +39,16 @@ private:
     bool m_wasSet;
     QByteArray m_oldValue;
 };
+
+// What Zelvan::Util::ExecDialogInCenterWindow(dialog, window) showed: where the dialog
+// was and which window it was transient for once it ran modal and exposed, and exec()'s
+// result: 7 when it got there (the run then ends it), -2 when it did not within 3 s.
+struct CentredDialogRun
+{
+    int result = -1;
+    QPoint position;
+    QWindow* transientParent = nullptr;
+};
+CentredDialogRun execCentred(QDialog* dialog, QWidget* window);
 
 } // namespace ZQtUtilTest

@@ -1,16 +1,14 @@
 #include "Util/Platforms/SystemUtilsBackend.h"
 
+#include "Util/Platforms/linux/WaylandInputRegion.h"
+#include "Util/Platforms/linux/X11InputShape.h"
+#include "Util/WindowSystem.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
-#include <QX11Info>
 
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -34,26 +32,6 @@ QDBusMessage callLogind(const QString& member, const QVariantList& arguments = {
 QString logindMember(PowerAction action)
 {
     return action == PowerAction::Hibernate ? QStringLiteral("Hibernate") : QStringLiteral("PowerOff");
-}
-
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-// Qt's own connection, so that requests are ordered after Qt's creation of the window;
-// null without X11 or without the shape extension.
-xcb_connection_t* shapeConnection()
-{
-    if (!QX11Info::isPlatformX11())
-        return nullptr;
-    xcb_connection_t* connection = QX11Info::connection();
-    if (!connection)
-        return nullptr;
-    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
-    return shape && shape->present ? connection : nullptr;
 }
 
 } // namespace
@@ -89,34 +67,35 @@ bool StartPowerAction(PowerAction action)
 
 bool InputPassesThrough(unsigned int windowId)
 {
-    xcb_connection_t* connection = shapeConnection();
-    if (!connection)
-        return false;
-    xcb_generic_error_t* error = nullptr;
-    const XcbReply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
-        connection, xcb_shape_get_rectangles(connection, windowId, XCB_SHAPE_SK_INPUT), &error));
-    std::free(error);
-    // An empty input region: the pointer never lands on the window.
-    return reply && reply->rectangles_len == 0;
+    switch (CurrentWindowSystem()) {
+    case WindowSystem::X11:
+        return X11::InputPassesThrough(windowId);
+    case WindowSystem::Wayland:
+        return Wayland::InputPassesThrough(windowId);
+    case WindowSystem::Other:
+        break;
+    }
+    return false;
 }
 
 void SetInputPassesThrough(unsigned int windowId, bool passThrough)
 {
-    xcb_connection_t* connection = shapeConnection();
-    if (!connection)
-        return;
-    // The checked forms keep a bad window's error away from Qt's event handler, and the
-    // round trip makes the change take effect before returning.
-    const xcb_void_cookie_t cookie = passThrough
-        ? xcb_shape_rectangles_checked(
-            connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, windowId, 0, 0, 0, nullptr)
-        : xcb_shape_mask_checked(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, windowId, 0, 0, XCB_PIXMAP_NONE);
-    std::free(xcb_request_check(connection, cookie));
+    switch (CurrentWindowSystem()) {
+    case WindowSystem::X11:
+        X11::SetInputPassesThrough(windowId, passThrough);
+        break;
+    case WindowSystem::Wayland:
+        Wayland::SetInputPassesThrough(windowId, passThrough);
+        break;
+    case WindowSystem::Other:
+        break;
+    }
 }
 
 void RemoveDropShadow(unsigned int)
 {
-    // X11 windows have no shadow style of their own: the compositor draws shadows.
+    // Neither X11 nor Wayland windows have a shadow style of their own: the compositor
+    // (or the client's own decoration) draws shadows.
 }
 
 } // namespace Zelvan::Util::Backend

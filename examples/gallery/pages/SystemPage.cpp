@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,6 +48,23 @@ QWidget* tab(std::initializer_list<QWidget*> parts)
     return page;
 }
 
+// Which of Qt's platforms shows the gallery's windows, and what that means for the
+// window helpers.
+QString platformNote()
+{
+    const QString platform = QGuiApplication::platformName();
+    QString note = SystemPage::tr("Qt shows these windows through its \"%1\" platform.").arg(platform);
+    if (platform == QLatin1String("xcb"))
+        note += ' ' + SystemPage::tr("On X11 a window lets clicks through with an empty input shape.");
+    else if (platform.startsWith(QLatin1String("wayland")))
+        note += ' '
+            + SystemPage::tr("On Wayland a window lets clicks through with an empty input region on its surface; "
+                             "only the compositor places windows and moves the pointer.");
+    else
+        note += ' ' + SystemPage::tr("Native windows cannot let clicks through here.");
+    return note;
+}
+
 } // namespace
 
 SystemPage::SystemPage(QWidget* parent)
@@ -68,11 +86,6 @@ void SystemPage::takeExtraScreenshots(const Take& take)
         take(name, window());
     }
     m_tabs->setCurrentIndex(0);
-}
-
-SystemPage::~SystemPage()
-{
-    delete m_overlay; // a window of its own, not a child
 }
 
 QWidget* SystemPage::createFactsDemo()
@@ -115,6 +128,9 @@ QWidget* SystemPage::createWindowDemo()
 {
     auto* box = new QGroupBox(tr("Native windows"));
     auto* layout = new QVBoxLayout(box);
+    auto* platform = new QLabel(platformNote());
+    platform->setObjectName("platformNote");
+    platform->setWordWrap(true);
 
     auto* clicks = new QLabel(tr("No clicks yet."));
     m_target = new QPushButton(tr("Click me, through the overlay too"));
@@ -127,6 +143,7 @@ QWidget* SystemPage::createWindowDemo()
     connect(m_overlayButton, &QPushButton::clicked, this, &SystemPage::toggleOverlay);
 
     auto* cursor = new QPushButton(tr("Put the mouse cursor on the button"));
+    cursor->setEnabled(canSetCursorPosition());
     connect(cursor, &QPushButton::clicked, this, [this] {
         const QPoint centre = m_target->mapToGlobal(m_target->rect().center());
         setCursorPosition(centre.x(), centre.y());
@@ -136,6 +153,7 @@ QWidget* SystemPage::createWindowDemo()
     buttons->addWidget(m_overlayButton);
     buttons->addWidget(cursor);
     buttons->addStretch();
+    layout->addWidget(platform);
     layout->addWidget(m_target);
     layout->addWidget(clicks);
     layout->addLayout(buttons);
@@ -152,10 +170,10 @@ void SystemPage::toggleOverlay()
         return;
     }
     if (!m_overlay) {
-        m_overlay = new QLabel(tr("A window on top that lets every click through"));
+        // A tool tip's window goes where it is put, over its parent, on Wayland too.
+        m_overlay = new QLabel(tr("A window on top that lets every click through"), window(), Qt::ToolTip);
         m_overlay->setObjectName("clickThroughOverlay");
         m_overlay->setAlignment(Qt::AlignCenter);
-        m_overlay->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     }
     m_overlay->setGeometry(QRect(m_target->mapToGlobal(QPoint(0, 0)), m_target->size()));
     m_overlay->show();
@@ -163,7 +181,7 @@ void SystemPage::toggleOverlay()
     m_overlayButton->setText(tr("Take the window away"));
     m_overlayState->setText(getIgnoresMouseEvents(m_overlay)
             ? tr("The window lets mouse input through to the button below.")
-            : tr("Mouse input cannot pass through windows here (no X11 window)."));
+            : tr("Mouse input cannot pass through windows on this platform."));
 }
 
 QWidget* SystemPage::createMachineTab()

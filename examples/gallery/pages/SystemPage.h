@@ -24,7 +24,6 @@ class SystemPage : public QWidget, public ExtraScreenshots
     Q_OBJECT
 public:
     explicit SystemPage(QWidget* parent = nullptr);
-    ~SystemPage() override;
 
     void takeExtraScreenshots(const Take& take) override;
 

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,43 +21,86 @@ namespace {
 constexpr int reportFd = 3;
 constexpr int startTimeoutMs = 10000;
 
-// The words of ZQTUTIL_TEST_SANDBOX.
-std::vector<std::string> sandboxWords()
-{
-    const char* sandbox = std::getenv("ZQTUTIL_TEST_SANDBOX");
-    std::istringstream stream(sandbox ? sandbox : "");
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
-
 bool requested(const std::string& server)
 {
     const std::vector<std::string> words = sandboxWords();
     return std::find(words.begin(), words.end(), server) != words.end();
 }
 
-// The sizes given by "screens=<W>x<H>,<W>x<H>...", or one default screen.
-std::vector<std::string> screenSizes()
+// The sizes given by "screens=<W>x<H>,<W>x<H>...", or one default screen; empty after a
+// bad size, which `failure` then names.
+std::vector<std::pair<int, int>> screenSizes(std::string& failure)
 {
-    const std::string prefix = "screens=";
-    for (const std::string& word : sandboxWords()) {
-        if (word.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::vector<std::string> sizes;
-        std::istringstream list(word.substr(prefix.size()));
-        for (std::string size; std::getline(list, size, ',');)
-            sizes.push_back(size);
-        return sizes;
+    std::vector<std::pair<int, int>> sizes;
+    std::istringstream list(sandboxSetting("screens", "1280x1024"));
+    for (std::string size; std::getline(list, size, ',');) {
+        int width = 0;
+        int height = 0;
+        char separator = 0;
+        std::istringstream parse(size);
+        if (!(parse >> width >> separator >> height) || separator != 'x' || width <= 0 || height <= 0) {
+            failure += "bad screen size " + size + "; ";
+            return {};
+        }
+        sizes.emplace_back(width, height);
     }
-    return {"1280x1024"};
+    return sizes;
 }
+
+// A datagram socket at `path` for the "READY=1" a service sends once it serves (the
+// systemd notification protocol, which Weston speaks through its systemd-notify module).
+class ReadinessSocket
+{
+public:
+    explicit ReadinessSocket(const std::string& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path)
+            return;
+        path.copy(address.sun_path, path.size());
+        m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ReadinessSocket()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    ReadinessSocket(const ReadinessSocket&) = delete;
+    ReadinessSocket& operator=(const ReadinessSocket&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    bool waitForReady(int timeoutMs)
+    {
+        pollfd watched{m_fd, POLLIN, 0};
+        while (poll(&watched, 1, timeoutMs) > 0) {
+            char message[256];
+            const ssize_t length = recv(m_fd, message, sizeof message, 0);
+            if (length < 0)
+                return false;
+            // Several assignments a line; READY=1 among them.
+            std::istringstream lines(std::string(message, std::size_t(length)));
+            for (std::string line; std::getline(lines, line);) {
+                if (line == "READY=1")
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
-// A private home folder, buses and an X server, each as the words of ZQTUTIL_TEST_SANDBOX
-// ask.
+// A private home folder, buses, an X server and a Wayland compositor, each as the words
+// of ZQTUTIL_TEST_SANDBOX ask.
 struct TestSandbox::Impl
 {
     Impl();
@@ -63,11 +109,14 @@ struct TestSandbox::Impl
     void makeHome();
     void startBus(const char* addressVariable);
     void startXServer();
+    void startWaylandCompositor();
+    void withoutSessionBus();
 
     std::string folder;
     std::unique_ptr<ChildProcess> sessionBus;
     std::unique_ptr<ChildProcess> systemBus;
     std::unique_ptr<ChildProcess> xServer;
+    std::unique_ptr<ChildProcess> compositor;
     std::string failure;
 };
 
@@ -86,6 +135,8 @@ TestSandbox::Impl::Impl()
         startBus("DBUS_SYSTEM_BUS_ADDRESS");
     if (requested("x11"))
         startXServer();
+    if (requested("wayland"))
+        startWaylandCompositor();
     if (requested("no-bus")) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("DISPLAY");
@@ -95,6 +146,7 @@ TestSandbox::Impl::Impl()
 
 TestSandbox::Impl::~Impl()
 {
+    compositor.reset();
     xServer.reset();
     systemBus.reset();
     sessionBus.reset();
@@ -162,19 +214,12 @@ void TestSandbox::Impl::startXServer()
     // monitors; the X server reports those through its Xinerama interface, which Qt reads
     // once told not to use RandR itself (it would see Xvfb's single output). Xvfb's own
     // Xinerama would put every screen at the origin.
-    std::vector<std::pair<int, int>> sizes;
+    const std::vector<std::pair<int, int>> sizes = screenSizes(failure);
+    if (sizes.empty())
+        return;
     int width = 0;
     int height = 0;
-    for (const std::string& size : screenSizes()) {
-        int w = 0;
-        int h = 0;
-        char separator = 0;
-        std::istringstream parse(size);
-        if (!(parse >> w >> separator >> h) || separator != 'x' || w <= 0 || h <= 0) {
-            failure += "bad screen size " + size + "; ";
-            return;
-        }
-        sizes.emplace_back(w, h);
+    for (const auto& [w, h] : sizes) {
         width += w;
         height = std::max(height, h);
     }
@@ -192,10 +237,7 @@ void TestSandbox::Impl::startXServer()
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     // Suites draw no OpenGL, and Mesa's GLX keeps allocations until exit.
     setenv("QT_XCB_GL_INTEGRATION", "none", 1);
-    // Qt's xcb platform looks for the accessibility bus on the session bus; without a
-    // private one it must find none, neither the machine's nor an autolaunched one.
-    if (!requested("session-bus"))
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-session-bus").c_str(), 1);
+    withoutSessionBus();
     xServer = std::move(server);
 
     if (sizes.size() < 2)
@@ -216,6 +258,52 @@ void TestSandbox::Impl::startXServer()
         }
         x += w;
     }
+}
+
+void TestSandbox::Impl::startWaylandCompositor()
+{
+    const std::vector<std::pair<int, int>> sizes = screenSizes(failure);
+    if (sizes.size() != 1) {
+        failure += "Weston's headless output is one screen; ";
+        return;
+    }
+    // No panel, no on-screen keyboard and no screen lock: nothing but the suite's windows.
+    const std::string config = folder + "/weston.ini";
+    std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n[input-method]\npath=\n";
+    ReadinessSocket readiness(folder + "/weston-ready");
+    if (!readiness.isOpen()) {
+        failure += "cannot make the socket Weston reports its readiness on; ";
+        return;
+    }
+    const std::string socketName = "wayland-zqtutil-test";
+    setenv("NOTIFY_SOCKET", (folder + "/weston-ready").c_str(), 1);
+    auto weston = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"weston", "--backend=headless-backend.so", "--socket=" + socketName,
+            "--config=" + config, "--log=" + folder + "/weston.log", "--modules=systemd-notify.so",
+            "--width=" + std::to_string(sizes[0].first), "--height=" + std::to_string(sizes[0].second),
+            "--scale=" + sandboxSetting("scale", "1")},
+        reportFd);
+    unsetenv("NOTIFY_SOCKET");
+    if (!weston->isRunning() || !readiness.waitForReady(startTimeoutMs)) {
+        // Its log goes with the sandbox's folder: keep what it said.
+        std::ostringstream log;
+        log << std::ifstream(folder + "/weston.log").rdbuf();
+        failure += "the private Wayland compositor did not start; its log:\n" + log.str();
+        return;
+    }
+    setenv("WAYLAND_DISPLAY", socketName.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "wayland", 1);
+    unsetenv("DISPLAY");
+    withoutSessionBus();
+    compositor = std::move(weston);
+}
+
+void TestSandbox::Impl::withoutSessionBus()
+{
+    // Qt's xcb and wayland platforms look for the accessibility bus on the session bus;
+    // without a private one they must find none, neither the machine's nor an autolaunched one.
+    if (!requested("session-bus"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-session-bus").c_str(), 1);
 }
 
 TestSandbox::TestSandbox() : m_impl(std::make_unique<Impl>()) {}

@@ -5,22 +5,9 @@
 
 #include <windows.h>
 
-#include <sstream>
-#include <vector>
-
 namespace ZQtUtilTest {
 
 namespace {
-
-std::vector<std::string> sandboxWords()
-{
-    const QByteArray sandbox = qgetenv("ZQTUTIL_TEST_SANDBOX");
-    std::istringstream stream(sandbox.toStdString());
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 // Wine's ntdll exports its version; Windows' does not.
 bool runsUnderWine()
