@@ -6,12 +6,15 @@
 #include <Base/Widget/LayoutController.h>
 #include <Base/Widget/StyleHelpers.h>
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -25,10 +28,11 @@ namespace {
 // looks them up under the class's full name.
 const char* const s_informationTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Information");
 const char* const s_errorTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Error");
+const char* const s_dontAskAgainText = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Don't ask again");
 
-const QString& standardButtonName(QMessageBox::StandardButton button)
+const std::map<QMessageBox::StandardButton, QString>& standardButtonNames()
 {
-    static const std::map<QMessageBox::StandardButton, QString> names{
+    static const std::map<QMessageBox::StandardButton, QString> s_names{
         {QMessageBox::Ok, "Ok"},
         {QMessageBox::Save, "Save"},
         {QMessageBox::SaveAll, "SaveAll"},
@@ -48,9 +52,43 @@ const QString& standardButtonName(QMessageBox::StandardButton button)
         {QMessageBox::Reset, "Reset"},
         {QMessageBox::RestoreDefaults, "RestoreDefaults"},
     };
+    return s_names;
+}
+
+const QString& standardButtonName(QMessageBox::StandardButton button)
+{
     static const QString unknown = "Unknown";
-    const auto found = names.find(button);
-    return found != names.end() ? found->second : unknown;
+    const auto found = standardButtonNames().find(button);
+    return found != standardButtonNames().end() ? found->second : unknown;
+}
+
+QMessageBox::StandardButton standardButtonNamed(const QString& name)
+{
+    for (const auto& [button, buttonName] : standardButtonNames()) {
+        if (buttonName == name)
+            return button;
+    }
+    return QMessageBox::NoButton;
+}
+
+// Where the answer kept for `key` lives; empty for a key that names nothing: empty, or only
+// slashes, which QSettings would read as the whole group.
+QString answerKey(const QString& key)
+{
+    if (QString(key).remove('/').isEmpty())
+        return QString();
+    return QStringLiteral("DontAskAgain/") + key;
+}
+
+// Whether `box` may keep or use `answer` by the rule of "Don't ask again".
+bool mayKeep(const QMessageBox& box, QMessageBox::StandardButton answer, AlertBox::StoredAnswers stored)
+{
+    QAbstractButton* const answerButton = box.button(answer);
+    if (answer == QMessageBox::NoButton || answer == QMessageBox::Cancel || !answerButton)
+        return false;
+    const QMessageBox::ButtonRole role = box.buttonRole(answerButton);
+    return stored == AlertBox::StoredAnswers::AnyButCancel
+        || (role != QMessageBox::DestructiveRole && role != QMessageBox::ResetRole);
 }
 
 const QString& buttonRoleName(QMessageBox::ButtonRole role)
@@ -70,6 +108,31 @@ const QString& buttonRoleName(QMessageBox::ButtonRole role)
     static const QString unknown = "Unknown";
     const auto found = names.find(role);
     return found != names.end() ? found->second : unknown;
+}
+
+} // namespace
+
+namespace {
+
+// What SetDontAskAgain set up: a child of the box, whose own fields stay as they were.
+class DontAskAgainOffer : public QObject
+{
+public:
+    using QObject::QObject;
+
+    QString key;
+    AlertBox::StoredAnswers stored = AlertBox::StoredAnswers::AnyButCancel;
+    QPointer<QCheckBox> checkBox;
+};
+
+// It has no meta-object of its own (it needs no signals), so it is told apart by its type.
+DontAskAgainOffer* offerOf(const QObject* box)
+{
+    for (QObject* child : box->children()) {
+        if (auto* offer = dynamic_cast<DontAskAgainOffer*>(child))
+            return offer;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -111,12 +174,21 @@ QMessageBox::StandardButton AlertBox::Exec(Level level, const QString& title, co
 
 QMessageBox::StandardButton AlertBox::Exec()
 {
+    const StandardButton recalled = RecallAnswer();
+    if (recalled != NoButton)
+        return recalled;
     PrepareToShow();
     return static_cast<QMessageBox::StandardButton>(QDialog::exec());
 }
 
 void AlertBox::Show(bool modal)
 {
+    const StandardButton recalled = RecallAnswer();
+    if (recalled != NoButton) {
+        // As if the user had answered: later, as a shown box would finish.
+        QTimer::singleShot(0, this, [this, recalled] { done(recalled); });
+        return;
+    }
     PrepareToShow();
     setModal(modal);
     show();
@@ -136,6 +208,75 @@ void AlertBox::SetLinksOpener(const std::shared_ptr<Zelvan::App::ILinksOpener>& 
         if (opener)
             connect(label, &QLabel::linkActivated, label, openLink, Qt::DirectConnection);
     }
+}
+
+void AlertBox::SetDontAskAgain(const QString& key, StoredAnswers stored)
+{
+    DontAskAgainOffer* offer = offerOf(this);
+    if (answerKey(key).isEmpty()) {
+        if (offer && offer->checkBox && checkBox() == offer->checkBox)
+            setCheckBox(nullptr);
+        delete offer;
+        return;
+    }
+    if (!offer) {
+        offer = new DontAskAgainOffer(this);
+        connect(this, &QDialog::finished, offer, [this] { KeepAnswer(); });
+    }
+    offer->key = key;
+    offer->stored = stored;
+    if (!offer->checkBox || checkBox() != offer->checkBox) {
+        auto* dontAskAgain = new QCheckBox(tr(s_dontAskAgainText));
+        dontAskAgain->setObjectName(QStringLiteral("dontAskAgainCheckBox"));
+        setCheckBox(dontAskAgain);
+        offer->checkBox = dontAskAgain;
+    }
+}
+
+QString AlertBox::GetDontAskAgainKey() const
+{
+    const DontAskAgainOffer* offer = offerOf(this);
+    return offer ? offer->key : QString();
+}
+
+QMessageBox::StandardButton AlertBox::GetStoredAnswer(const QString& key)
+{
+    const QString where = answerKey(key);
+    if (where.isEmpty())
+        return NoButton;
+    const StandardButton answer = standardButtonNamed(QSettings().value(where).toString());
+    return answer == Cancel ? NoButton : answer;
+}
+
+void AlertBox::ForgetAnswer(const QString& key)
+{
+    const QString where = answerKey(key);
+    if (!where.isEmpty())
+        QSettings().remove(where);
+}
+
+void AlertBox::ForgetAllAnswers()
+{
+    QSettings().remove(QStringLiteral("DontAskAgain"));
+}
+
+QMessageBox::StandardButton AlertBox::RecallAnswer() const
+{
+    const DontAskAgainOffer* offer = offerOf(this);
+    if (!offer)
+        return NoButton;
+    const StandardButton answer = GetStoredAnswer(offer->key);
+    return mayKeep(*this, answer, offer->stored) ? answer : NoButton;
+}
+
+void AlertBox::KeepAnswer()
+{
+    const DontAskAgainOffer* offer = offerOf(this);
+    if (!offer || !offer->checkBox || checkBox() != offer->checkBox || !offer->checkBox->isChecked())
+        return;
+    const StandardButton answer = standardButton(clickedButton());
+    if (mayKeep(*this, answer, offer->stored))
+        QSettings().setValue(answerKey(offer->key), standardButtonName(answer));
 }
 
 void AlertBox::SetWidth(int width)

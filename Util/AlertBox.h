@@ -25,6 +25,27 @@ namespace Zelvan::Util {
 /// each time the box is shown, the "SubStyle", "styleHint" and "buttonRole" properties the
 /// host's style sheet matches on. Links clicked in its labels can be handed to the
 /// application's links opener instead of being opened by the labels themselves.
+///
+/// A box can offer "Don't ask again" (SetDontAskAgain): the user's answer is kept in the
+/// application's settings under a key of the caller's, and a later box with that key
+/// answers by itself.
+/// @code
+///     AlertBox box(AlertBox::Question, QString(), tr("Quit while the export runs?"),
+///         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+///     box.SetDontAskAgain("confirmQuitDuringExport");
+///     if (box.Exec() == QMessageBox::Yes)   // asks, or answers what the user ticked before
+///         quit();
+/// @endcode
+/// The rule: an answer is kept when the box closes with the check box ticked and the
+/// answer is one of the box's standard buttons other than Cancel (Cancel, a custom button
+/// and a box closed by code without a button are never kept); with
+/// StoredAnswers::NonDestructive, not a destructive one either (a button whose role is
+/// DestructiveRole, as Discard, or ResetRole, as Reset and RestoreDefaults), so that the
+/// user is never answered into losing work without seeing the question. A kept answer is
+/// used only while the box offering it has that button and the rule allows it; otherwise
+/// the box asks again. The answers live in QSettings() (the application's organisation and
+/// application names), group "DontAskAgain", each under its key as the button's name
+/// ("Yes", "No", "Discard"...); ForgetAnswer and ForgetAllAnswers take them back.
 class ZQTUTIL_EXPORT AlertBox : public QMessageBox
 {
     Q_OBJECT
@@ -42,6 +63,12 @@ public:
         Question = 2,    ///< no default title; with none given, a minimum width of 300
     };
 
+    /// Which answers a ticked "Don't ask again" may keep (see the rule above).
+    enum class StoredAnswers {
+        AnyButCancel,   ///< every standard button of the box but Cancel
+        NonDestructive, ///< the same, without the buttons of DestructiveRole and ResetRole
+    };
+
     /// A plain box: level Information, but no button names, "Level" property or title.
     AlertBox();
     /// An empty `title` takes the level's default. A value that is not a Level gives no
@@ -56,10 +83,30 @@ public:
         QMessageBox::StandardButtons buttons = Ok, QWidget* parent = nullptr,
         Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    /// Prepares the box (button styles, level icon, repolish) and runs it modally.
+    /// Prepares the box (button styles, level icon, repolish) and runs it modally. With an
+    /// answer kept for its "Don't ask again" key, returns that answer at once instead.
     virtual QMessageBox::StandardButton Exec();
-    /// Prepares the box, sets its modality and shows it without blocking.
+    /// Prepares the box, sets its modality and shows it without blocking. With an answer
+    /// kept for its "Don't ask again" key the box is not shown: it finishes with that answer
+    /// (finished() with the button's value) on the next pass of the event loop.
     virtual void Show(bool modal);
+
+    /// Offers a check box "Don't ask again" (object name "dontAskAgainCheckBox", in place of
+    /// any check box set before) and keeps the answer under `key` when it is ticked, by the
+    /// rule above; an empty key (or one of slashes alone) takes the offer back. `key` is a
+    /// QSettings key: "/" in it makes sub-keys, which ForgetAnswer of the outer key forgets
+    /// too.
+    void SetDontAskAgain(const QString& key, StoredAnswers stored = StoredAnswers::AnyButCancel);
+    /// The key given to SetDontAskAgain; empty while the box asks every time.
+    QString GetDontAskAgainKey() const;
+    /// The answer kept under `key`; NoButton when there is none (or the settings hold
+    /// something that is not an answer a box keeps).
+    static QMessageBox::StandardButton GetStoredAnswer(const QString& key);
+    /// Forgets the answer kept under `key` and its sub-keys (nothing for an empty key), so
+    /// their boxes ask again.
+    static void ForgetAnswer(const QString& key);
+    /// Forgets every kept answer.
+    static void ForgetAllAnswers();
 
     /// The informative text, as given: rich text with an anchor makes a clickable link.
     void SetLearnMoreLink(const QString& link);
@@ -94,6 +141,8 @@ private:
     void UpdateDefaultIcon();
     void Repolish();
     void PrepareToShow();
+    QMessageBox::StandardButton RecallAnswer() const;
+    void KeepAnswer();
 
     QPointer<QFrame> m_widthSpacer;
     QMetaObject::Connection m_layoutWatch;

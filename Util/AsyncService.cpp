@@ -1,11 +1,36 @@
 #include "Util/AsyncService.h"
 
+#include "Util/SleepBlocker.h"
 #include "Util/ThreadSanitizer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+
+#include <optional>
 
 namespace Zelvan::Util {
+
+// The worker offers every value; the owning thread takes the latest when it delivers. At
+// most one delivery is on its way at a time, so the owner sees one event per interval.
+struct AsyncService::ProgressCoalescer
+{
+    explicit ProgressCoalescer(std::chrono::milliseconds interval) : interval(interval)
+    {
+        timer.setSingleShot(true);
+        // Never early: a coarse timer may fire within 5% before its time.
+        timer.setTimerType(Qt::PreciseTimer);
+    }
+
+    const std::chrono::milliseconds interval;
+    std::atomic<int> latest{0};
+    // True from an offer until the delivery that takes it: while true, offers only replace
+    // the value.
+    std::atomic<bool> pending{false};
+    QElapsedTimer sinceDelivery; // owning thread only, as the timer
+    QTimer timer;
+};
 
 namespace {
 
@@ -37,7 +62,7 @@ AsyncService::~AsyncService()
     m_thread->wait(QDeadlineTimer(QDeadlineTimer::Forever));
     ThreadSanitizer::happensAfter(this);
     for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it) {
-        delete it.value();
+        drop(it.value());
         delete it.key();
     }
     // The members go in reverse order: the owner forwarder first, dropping the ends and
@@ -51,7 +76,7 @@ AsyncService::TaskRunner AsyncService::post(Task* task)
         return TaskRunner(nullptr);
     task->service = this;
     task->error = nullptr;
-    m_tasks.insert(task, new Reporter{this, task});
+    m_tasks.insert(task, new Reporter(this, task));
     return TaskRunner(task);
 }
 
@@ -89,6 +114,10 @@ void AsyncService::run(Task* task)
     if (!m_thread->isRunning())
         m_thread->start(QThread::InheritPriority);
     Reporter* const reporter = m_tasks.value(task);
+    if (reporter->progressInterval.count() > 0) {
+        reporter->coalescer = new ProgressCoalescer(reporter->progressInterval);
+        QObject::connect(&reporter->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
+    }
     // Two pointers fit std::function's small buffer: the closure needs no allocation of its own.
     m_workerForwarder.Forward([task, reporter] {
         if (QThread::currentThread()->isInterruptionRequested())
@@ -97,6 +126,9 @@ void AsyncService::run(Task* task)
         // A job that runs a nested event loop on the worker may run the next job inside it.
         const RunningJob outer = t_runningJob;
         t_runningJob = {task->service, task};
+        std::optional<SleepBlocker> awake;
+        if (!reporter->keepAwakeReason.isEmpty())
+            awake.emplace(reporter->keepAwakeReason);
         try {
             task->work(reporter);
         } catch (const Cancelled&) {
@@ -104,6 +136,7 @@ void AsyncService::run(Task* task)
         } catch (...) {
             task->error = std::current_exception();
         }
+        awake.reset();
         t_runningJob = outer;
         task->service->m_ownerForwarder.Forward([task, cancelled] { task->service->complete(task, cancelled); });
     });
@@ -129,9 +162,54 @@ void AsyncService::report(Task* task, int value)
     });
 }
 
+void AsyncService::setKeepAwake(Task* task, const QString& reason)
+{
+    if (Reporter* reporter = m_tasks.value(task))
+        reporter->keepAwakeReason = reason;
+}
+
+void AsyncService::setProgressInterval(Task* task, std::chrono::milliseconds interval)
+{
+    if (Reporter* reporter = m_tasks.value(task))
+        reporter->progressInterval = interval;
+}
+
+void AsyncService::offer(ProgressCoalescer* coalescer, Task* task, int value)
+{
+    coalescer->latest.store(value, std::memory_order_relaxed);
+    if (coalescer->pending.exchange(true))
+        return; // the delivery on its way takes this value
+    // From a thread of the job's own the value may arrive after the end: look the task up.
+    m_ownerForwarder.Forward([this, task] {
+        Reporter* reporter = m_tasks.value(task);
+        if (!reporter)
+            return;
+        const QElapsedTimer& since = reporter->coalescer->sinceDelivery;
+        const std::chrono::milliseconds interval = reporter->coalescer->interval;
+        if (!since.isValid() || since.hasExpired(interval.count()))
+            deliverCoalesced(task);
+        else
+            reporter->coalescer->timer.start(interval - std::chrono::milliseconds(since.elapsed()));
+    });
+}
+
+void AsyncService::deliverCoalesced(Task* task)
+{
+    ProgressCoalescer* const coalescer = m_tasks.value(task)->coalescer;
+    if (!coalescer->pending.exchange(false))
+        return;
+    const int value = coalescer->latest.load(std::memory_order_relaxed);
+    coalescer->sinceDelivery.start();
+    if (task->onProgress)
+        task->onProgress(value);
+}
+
 void AsyncService::complete(Task* task, bool cancelled)
 {
-    delete m_tasks.take(task);
+    // The last value reported before the end, if it is still waiting for its turn.
+    if (m_tasks.value(task)->coalescer)
+        deliverCoalesced(task);
+    drop(m_tasks.take(task));
     if (task->error && task->onError)
         task->onError(task->error);
     else if (cancelled && task->onCancelled)
@@ -139,6 +217,12 @@ void AsyncService::complete(Task* task, bool cancelled)
     else if (task->onFinished)
         task->onFinished();
     delete task;
+}
+
+void AsyncService::drop(Reporter* reporter)
+{
+    delete reporter->coalescer;
+    delete reporter;
 }
 
 } // namespace Zelvan::Util

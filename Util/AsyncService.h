@@ -9,6 +9,7 @@
 #include <QMap>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,8 +41,28 @@ namespace Zelvan::Util {
 /// onFinished otherwise, so a failed job without onError and a cancelled job without
 /// onCancelled end in onFinished. A cancellation request only sets a flag the job may read;
 /// what counts is how the job ends. Callbacks must not throw.
+///
+/// Two options of a task, both off unless its runner turns them on:
+/// @code
+///     service.post(encodeVideo)
+///         .keepAwake(tr("Encoding the video"))   // no sleep on idle while the job runs
+///         .coalesceProgress()                     // at most one value per 40 ms
+///         .onProgress([bar](int value) { bar->setValue(value); });
+/// @endcode
+/// - keepAwake holds a SleepBlocker with the reason, on the worker thread, from the moment
+///   the job starts until it returns or throws; whether the system granted it does not
+///   change how the job runs.
+/// - coalesceProgress delivers at most one value per interval, always the latest reported:
+///   the first value at once, then the latest one once the interval since the last
+///   delivery has passed; and the last value reported before the job ended always arrives,
+///   just before the end callback, even when the interval has not passed. Values reported
+///   in between are never delivered. A job reporting far more often than the screen can
+///   show then costs the owning thread one event per interval instead of one per value.
 class ZQTUTIL_EXPORT AsyncService
 {
+    // The state of a task whose progress is coalesced; the service owns it.
+    struct ProgressCoalescer;
+
 public:
     struct Reporter;
 
@@ -68,14 +89,32 @@ public:
         /// Set by AsyncService::cancel on the owning thread, read by the job.
         std::atomic<bool> cancelled{false};
 
+        /// Made by post.
+        Reporter(AsyncService* owner, Task* posted) : service(owner), task(posted) {}
+
         /// Sends `value` to the task's onProgress, from any thread. Values sent by one
         /// thread arrive in order, and before the job's end when sent before the job
-        /// returned; a value that arrives after the end is dropped.
-        void reportProgress(int value) { service->report(task, value); }
+        /// returned; a value that arrives after the end is dropped. With coalesced
+        /// progress, only some of them arrive (see AsyncService).
+        void reportProgress(int value)
+        {
+            if (coalescer)
+                service->offer(coalescer, task, value);
+            else
+                service->report(task, value);
+        }
         /// True once cancellation was requested.
         bool isCancelled() const { return cancelled.load(); }
         /// Throws AsyncService::Cancelled once cancellation was requested.
         void throwIfCancelled() const;
+
+    private:
+        friend class AsyncService;
+        // The options the runner set, which the service reads when it starts the job; the
+        // service owns the coalescer.
+        QString keepAwakeReason;
+        std::chrono::milliseconds progressInterval{0};
+        ProgressCoalescer* coalescer = nullptr;
     };
 
     /// Returned by post: sets the task's callbacks, then starts the task when it is
@@ -108,6 +147,23 @@ public:
         TaskRunner& onProgress(std::function<void(int)> f) { return set(&Task::onProgress, std::move(f)); }
         /// Sets Task::onError; returns this runner.
         TaskRunner& onError(std::function<void(std::exception_ptr)> f) { return set(&Task::onError, std::move(f)); }
+        /// Keeps the machine from sleeping on idle while the job runs, for `reason` (shown
+        /// by the system; an empty one keeps nothing awake); returns this runner.
+        TaskRunner& keepAwake(const QString& reason)
+        {
+            if (task)
+                task->service->setKeepAwake(task, reason);
+            return *this;
+        }
+        /// Delivers at most one progress value per `interval` (40 ms by default; 0 delivers
+        /// every value again), the latest, and always the last one before the end; returns
+        /// this runner.
+        TaskRunner& coalesceProgress(std::chrono::milliseconds interval = std::chrono::milliseconds(40))
+        {
+            if (task)
+                task->service->setProgressInterval(task, interval);
+            return *this;
+        }
 
     private:
         template <class F>
@@ -161,7 +217,12 @@ public:
 private:
     void run(Task* task);
     void report(Task* task, int value);
+    void setKeepAwake(Task* task, const QString& reason);
+    void setProgressInterval(Task* task, std::chrono::milliseconds interval);
+    void offer(ProgressCoalescer* coalescer, Task* task, int value);
+    void deliverCoalesced(Task* task);
     void complete(Task* task, bool cancelled);
+    void drop(Reporter* reporter);
 
     QMap<Task*, Reporter*> m_tasks;
     std::unique_ptr<QThread> m_thread;

@@ -43,6 +43,21 @@ enum class AutoLauncherImplType {
     /// holding a NUL, another control character than tab, line feed and carriage return,
     /// or half of a surrogate pair (the file is UTF-8); a file that cannot be written or
     /// removed gives false, and a failed write leaves the previous entry as it was.
+    ///
+    /// Inside a Flatpak sandbox that folder is the sandbox's own, which nothing starts
+    /// from: adding and removing ask the background portal
+    /// (org.freedesktop.portal.Background.RequestBackground with "autostart" and, to add,
+    /// the program and its arguments as "commandline", a program of the sandbox), which may
+    /// ask the user and writes the host's entry itself. Each waits for the portal's answer
+    /// (at most 60 s, on a local event loop without user input) and is false when the
+    /// portal refused, the user cancelled, or there is no portal (one ERROR line). The
+    /// entry in the sandbox's folder is then the record of what was granted, and
+    /// IsInAutorun and GetAutorunNames answer from these records: what cannot be known
+    /// inside the sandbox is whether the user later turned autostart off in the desktop's
+    /// settings or removed the host's entry, and any other application's entry. The portal
+    /// keeps one entry per application: adding under a new name replaces the entry (and
+    /// the record) of the other name, and removing a name that is not the recorded one
+    /// changes nothing and is true.
     Registry = 0,
     /// Windows: a task run at logon with the highest privileges, made (replacing a task of
     /// the same name), queried and deleted by "schtasks" started elevated (the user is

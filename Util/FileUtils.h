@@ -90,6 +90,12 @@ ZQTUTIL_EXPORT QString GetZelvanLibraryPath(QString name);
 /// the folder alone is opened instead. Forward and back slashes are accepted alike; on Linux,
 /// where a back slash is an ordinary character of file names, a path that does not exist as
 /// written is read with its back slashes as separators.
+///
+/// Inside a Flatpak sandbox the host's file manager cannot read the sandbox's paths: the
+/// OpenURI portal is handed a descriptor of the file instead (OpenDirectory, which shows
+/// the folder of the first item with it selected, or OpenFile of the folder alone). That
+/// waits for the portal's answer (at most 60 s, on a local event loop without user input);
+/// false when the user cancelled or the portal refused.
 ZQTUTIL_EXPORT bool ExploreFile(const Zelvan::ioPath& folder, const std::vector<Zelvan::ioPath>& items);
 /// Shows the folder of `file` with `file` selected; see above.
 ZQTUTIL_EXPORT bool ExploreFile(const Zelvan::ioPath& file);

@@ -18,6 +18,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     QtLogHandler.cpp
     RegistryHelper.cpp
     SimpleModel.cpp
+    SleepBlocker.cpp
     StdStreams.cpp
     StyledPalette.cpp
     SystemInfo.cpp
@@ -38,6 +39,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/DVDUtils.cpp
     Platforms/win/FileUtils.cpp
     Platforms/win/RegistryHelper.cpp
+    Platforms/win/SleepBlocker.cpp
     Platforms/win/StdStreams.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
@@ -48,7 +50,9 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/linux/DVDUtils.cpp
     Platforms/linux/FileUtils.cpp
+    Platforms/linux/Portal.cpp
     Platforms/linux/RegistryHelper.cpp
+    Platforms/linux/SleepBlocker.cpp
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
@@ -74,6 +78,7 @@ set(ZQTUTIL_PRIVATE_HEADERS
     Platforms/DVDUtilsBackend.h
     Platforms/FileUtilsBackend.h
     Platforms/RegistryHelperBackend.h
+    Platforms/SleepBlockerBackend.h
     Platforms/StdStreamsBackend.h
     Platforms/SystemInfoBackend.h
     Platforms/SystemUtilsBackend.h
@@ -102,6 +107,7 @@ set(ZQTUTIL_HEADERS
     QtLogHandler.h
     RegistryHelper.h
     SimpleModel.h
+    SleepBlocker.h
     StdStreams.h
     StyledPalette.h
     SystemInfo.h

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -41,6 +42,17 @@ public:
             path += '/' + name;
         }
         return path;
+    }
+
+    // Writes `contents` as the whole of the file `path` (made private if new); false if it
+    // could not.
+    static bool writeFile(const std::string& path, const std::string& contents)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, contents.data(), contents.size()) == ssize_t(contents.size());
+        return ::close(fd) == 0 && written;
     }
 
     // The empty folder `name` below the root, made anew for each input.

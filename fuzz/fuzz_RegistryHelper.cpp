@@ -13,12 +13,10 @@
 #include <QStringList>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using Zelvan::Util::RegistryHelper;
 
@@ -102,9 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::filesystem::create_directory(folder);
         const std::string file = FuzzSandbox::instance().join(folder, {"App.conf"});
         const std::string contents = input.bytes(2048);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        FUZZ_REQUIRE(
-            fd >= 0 && ::write(fd, contents.data(), contents.size()) == ssize_t(contents.size()) && ::close(fd) == 0);
+        FUZZ_REQUIRE(FuzzSandbox::writeFile(file, contents));
 
         QStringList groups;
         for (int count = input.number<uint8_t>() % 3; count > 0; --count)

@@ -4,11 +4,14 @@
 #include <Base/Widget/LayoutController.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -495,4 +498,234 @@ TEST(AlertBox, ExecAndShowPrepareTheBox)
     modeless.Show(false);
     EXPECT_TRUE(modeless.isVisible());
     EXPECT_FALSE(modeless.isModal());
+}
+
+// --- "Don't ask again"
+
+namespace {
+
+// Every answer goes to the suite's own settings file, inside the sandbox's XDG_CONFIG_HOME.
+class DontAskAgain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName("ZQtUtil Tests");
+        ASSERT_TRUE(QSettings().fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + '/'));
+        AlertBox::ForgetAllAnswers();
+    }
+    void TearDown() override { AlertBox::ForgetAllAnswers(); }
+
+    static QString stored(const QString& key) { return QSettings().value("DontAskAgain/" + key).toString(); }
+
+    // Runs a fresh box with `key`, ticking the check box if asked, and clicks `answer`;
+    // what Exec returned, and whether the box was shown at all.
+    static std::pair<QMessageBox::StandardButton, bool> ask(const QString& key, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton answer, bool tick = false,
+        AlertBox::StoredAnswers storedAnswers = AlertBox::StoredAnswers::AnyButCancel)
+    {
+        AlertBox box(AlertBox::Question, QString(), "Go on?", buttons);
+        box.SetDontAskAgain(key, storedAnswers);
+        bool shown = false;
+        const QMessageBox::StandardButton result = whileModal([&] { return box.Exec(); },
+            [&](AlertBox& modal) {
+                shown = true;
+                modal.checkBox()->setChecked(tick);
+                modal.button(answer)->click();
+            });
+        return {result, shown};
+    }
+};
+
+struct KeepCase
+{
+    const char* name;
+    QMessageBox::StandardButtons buttons;
+    AlertBox::StoredAnswers storedAnswers;
+    QMessageBox::StandardButton answer;
+    bool tick;
+    QMessageBox::StandardButton kept; // NoButton: nothing kept
+};
+
+void PrintTo(const KeepCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class DontAskAgainRule : public DontAskAgain, public ::testing::WithParamInterface<KeepCase>
+{
+};
+
+constexpr auto s_any = AlertBox::StoredAnswers::AnyButCancel;
+constexpr auto s_nonDestructive = AlertBox::StoredAnswers::NonDestructive;
+const QMessageBox::StandardButtons s_yesNoCancel = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+const QMessageBox::StandardButtons s_saveDiscardCancel = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+
+const KeepCase s_keepCases[] = {
+    {"YesTicked", s_yesNoCancel, s_any, QMessageBox::Yes, true, QMessageBox::Yes},
+    {"NoTicked", s_yesNoCancel, s_any, QMessageBox::No, true, QMessageBox::No},
+    {"YesNotTicked", s_yesNoCancel, s_any, QMessageBox::Yes, false, QMessageBox::NoButton},
+    {"CancelTicked", s_yesNoCancel, s_any, QMessageBox::Cancel, true, QMessageBox::NoButton},
+    {"DiscardTicked", s_saveDiscardCancel, s_any, QMessageBox::Discard, true, QMessageBox::Discard},
+    {"DiscardTickedNonDestructiveOnly", s_saveDiscardCancel, s_nonDestructive, QMessageBox::Discard, true,
+        QMessageBox::NoButton},
+    {"SaveTickedNonDestructiveOnly", s_saveDiscardCancel, s_nonDestructive, QMessageBox::Save, true, QMessageBox::Save},
+    {"ResetTickedNonDestructiveOnly", QMessageBox::Ok | QMessageBox::Reset, s_nonDestructive, QMessageBox::Reset, true,
+        QMessageBox::NoButton},
+    {"RestoreDefaultsTicked", QMessageBox::Ok | QMessageBox::RestoreDefaults, s_any, QMessageBox::RestoreDefaults, true,
+        QMessageBox::RestoreDefaults},
+};
+
+} // namespace
+
+TEST_P(DontAskAgainRule, KeepsWhatTheRuleAllowsAndAnswersWithItLater)
+{
+    const KeepCase& row = GetParam();
+    const auto [first, firstShown] = ask("question", row.buttons, row.answer, row.tick, row.storedAnswers);
+    EXPECT_TRUE(firstShown);
+    EXPECT_EQ(first, row.answer);
+    EXPECT_EQ(AlertBox::GetStoredAnswer("question"), row.kept);
+
+    // The same question again: answered at once when something was kept.
+    const QMessageBox::StandardButton other =
+        row.answer == QMessageBox::Cancel ? QMessageBox::Yes : QMessageBox::Cancel;
+    const auto [second, secondShown] = ask("question", row.buttons, row.buttons & other ? other : row.answer);
+    EXPECT_EQ(secondShown, row.kept == QMessageBox::NoButton);
+    if (row.kept != QMessageBox::NoButton) {
+        EXPECT_EQ(second, row.kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AlertBox, DontAskAgainRule, ::testing::ValuesIn(s_keepCases),
+    [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DontAskAgain, IsOfferedOnlyWhenAsked)
+{
+    AlertBox plain(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(plain.checkBox(), nullptr);
+    EXPECT_TRUE(plain.GetDontAskAgainKey().isEmpty());
+
+    AlertBox offering(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::No);
+    offering.SetDontAskAgain("question");
+    ASSERT_NE(offering.checkBox(), nullptr);
+    EXPECT_EQ(offering.checkBox()->text(), "Don't ask again");
+    EXPECT_EQ(offering.checkBox()->objectName(), "dontAskAgainCheckBox");
+    EXPECT_FALSE(offering.checkBox()->isChecked());
+    EXPECT_EQ(offering.GetDontAskAgainKey(), "question");
+
+    offering.SetDontAskAgain(QString());
+    EXPECT_EQ(offering.checkBox(), nullptr);
+    EXPECT_TRUE(offering.GetDontAskAgainKey().isEmpty());
+}
+
+TEST_F(DontAskAgain, AnswersAreKeptByNameUnderTheirKey)
+{
+    ask("quit/duringExport", s_yesNoCancel, QMessageBox::No, true);
+    EXPECT_EQ(stored("quit/duringExport"), "No");
+    EXPECT_EQ(AlertBox::GetStoredAnswer("quit/duringExport"), QMessageBox::No);
+    EXPECT_EQ(AlertBox::GetStoredAnswer("/quit//duringExport/"), QMessageBox::No) << "the same key to QSettings";
+    EXPECT_EQ(AlertBox::GetStoredAnswer("quit"), QMessageBox::NoButton);
+
+    // Keys are any text; the settings file escapes what it must.
+    for (const QString& key :
+        {QString("with space"), QString("back\\slash"), QString("x=y;z#w [v]"), QString::fromUtf8("Größe ✓")}) {
+        SCOPED_TRACE(key.toStdString());
+        ask(key, s_yesNoCancel, QMessageBox::Yes, true);
+        EXPECT_EQ(AlertBox::GetStoredAnswer(key), QMessageBox::Yes);
+        EXPECT_FALSE(ask(key, s_yesNoCancel, QMessageBox::No).second);
+    }
+}
+
+TEST_F(DontAskAgain, KeysThatNameNothingOfferNothing)
+{
+    for (const QString& key : {QString(), QString("/"), QString("///")}) {
+        SCOPED_TRACE(key.toStdString());
+        AlertBox box(AlertBox::Question, QString(), "Go on?", s_yesNoCancel);
+        box.SetDontAskAgain(key);
+        EXPECT_EQ(box.checkBox(), nullptr);
+        EXPECT_EQ(AlertBox::GetStoredAnswer(key), QMessageBox::NoButton);
+    }
+    ask("kept", s_yesNoCancel, QMessageBox::Yes, true);
+    AlertBox::ForgetAnswer("/");
+    EXPECT_EQ(AlertBox::GetStoredAnswer("kept"), QMessageBox::Yes) << "\"/\" is not the whole group";
+}
+
+TEST_F(DontAskAgain, AKeptAnswerTheBoxCannotGiveIsNotUsed)
+{
+    ask("question", s_saveDiscardCancel, QMessageBox::Discard, true);
+    ASSERT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::Discard);
+    // Another box under the same key without that button, or whose rule refuses it.
+    EXPECT_TRUE(ask("question", s_yesNoCancel, QMessageBox::Yes).second);
+    EXPECT_TRUE(ask("question", s_saveDiscardCancel, QMessageBox::Save, false, s_nonDestructive).second);
+    EXPECT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::Discard) << "kept until replaced or forgotten";
+}
+
+TEST_F(DontAskAgain, SettingsThatHoldNoKeptAnswerAreIgnored)
+{
+    for (const QVariant& value : {QVariant("Cancel"), QVariant("Bogus"), QVariant(""), QVariant("yes"), QVariant(42),
+             QVariant(QStringList{"Yes", "No"})}) {
+        SCOPED_TRACE(value.toString().toStdString());
+        QSettings().setValue("DontAskAgain/question", value);
+        EXPECT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::NoButton);
+        EXPECT_TRUE(ask("question", s_yesNoCancel, QMessageBox::Yes).second);
+    }
+}
+
+TEST_F(DontAskAgain, ForgettingAsksAgain)
+{
+    ask("first", s_yesNoCancel, QMessageBox::Yes, true);
+    ask("second", s_yesNoCancel, QMessageBox::No, true);
+    ask("third", s_yesNoCancel, QMessageBox::No, true);
+    QSettings().setValue("unrelated", "kept");
+
+    AlertBox::ForgetAnswer(QString());
+    AlertBox::ForgetAnswer("first");
+    EXPECT_EQ(AlertBox::GetStoredAnswer("first"), QMessageBox::NoButton);
+    EXPECT_EQ(AlertBox::GetStoredAnswer("second"), QMessageBox::No);
+    EXPECT_TRUE(ask("first", s_yesNoCancel, QMessageBox::Yes).second);
+
+    AlertBox::ForgetAllAnswers();
+    EXPECT_EQ(AlertBox::GetStoredAnswer("second"), QMessageBox::NoButton);
+    EXPECT_EQ(AlertBox::GetStoredAnswer("third"), QMessageBox::NoButton);
+    EXPECT_EQ(QSettings().value("unrelated").toString(), "kept") << "only the answers go";
+    QSettings().remove("unrelated");
+}
+
+TEST_F(DontAskAgain, AShowBoxWithAKeptAnswerFinishesWithItUnseen)
+{
+    ask("question", s_yesNoCancel, QMessageBox::No, true);
+    AlertBox box(AlertBox::Question, QString(), "Go on?", s_yesNoCancel);
+    box.SetDontAskAgain("question");
+    QSignalSpy finished(&box, &QDialog::finished);
+    box.Show(false);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(finished.count(), 0) << "on the next pass of the event loop, as a shown box";
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), int(QMessageBox::No));
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(DontAskAgain, AShownBoxKeepsTheAnswerItClosesWith)
+{
+    AlertBox box(AlertBox::Question, QString(), "Go on?", s_yesNoCancel);
+    box.SetDontAskAgain("question");
+    box.Show(false);
+    ASSERT_TRUE(box.isVisible());
+    box.checkBox()->setChecked(true);
+    box.button(QMessageBox::Yes)->click();
+    EXPECT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::Yes);
+}
+
+TEST_F(DontAskAgain, ACheckBoxPutInItsPlaceKeepsNothing)
+{
+    AlertBox box(AlertBox::Question, QString(), "Go on?", s_yesNoCancel);
+    box.SetDontAskAgain("question");
+    box.setCheckBox(new QCheckBox("Remember the folder"));
+    const QMessageBox::StandardButton result = whileModal([&] { return box.Exec(); },
+        [](AlertBox& modal) {
+            modal.checkBox()->setChecked(true);
+            modal.button(QMessageBox::Yes)->click();
+        });
+    EXPECT_EQ(result, QMessageBox::Yes);
+    EXPECT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::NoButton);
 }

@@ -1,6 +1,7 @@
 #include <Util/AsyncService.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSemaphore>
 #include <QTest>
@@ -87,6 +88,21 @@ class Outcome : public ::testing::TestWithParam<OutcomeCase>
 {
 };
 
+// Returns or throws as `ending` says.
+void endJob(Ending ending)
+{
+    switch (ending) {
+    case Ending::ThrowCancelled:
+        throw AsyncService::Cancelled();
+    case Ending::ThrowStandard:
+        throw std::runtime_error("job failed");
+    case Ending::ThrowInt:
+        throw 42;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 TEST_P(Outcome, RunsTheEndCallbackThatApplies)
@@ -100,16 +116,7 @@ TEST_P(Outcome, RunsTheEndCallbackThatApplies)
         work = [&, ending = row.ending](Reporter* reporter) {
             jobThread = QThread::currentThread();
             sawCancelRequest = reporter->isCancelled();
-            switch (ending) {
-            case Ending::ThrowCancelled:
-                throw AsyncService::Cancelled();
-            case Ending::ThrowStandard:
-                throw std::runtime_error("job failed");
-            case Ending::ThrowInt:
-                throw 42;
-            default:
-                break;
-            }
+            endJob(ending);
         };
     }
 
@@ -411,6 +418,185 @@ TEST(AsyncService, ProgressThroughAnEarlierJobsReporterAfterItsEndIsDropped)
     ASSERT_TRUE(drain(service));
     EXPECT_TRUE(firstValues.empty());
     EXPECT_EQ(secondValues, (std::vector<int>{2}));
+}
+
+// --- coalesced progress
+
+namespace {
+
+// One delivered value and when it arrived, in milliseconds since the job was posted.
+struct Delivery
+{
+    int value;
+    qint64 atMs;
+};
+
+struct CoalescingCase
+{
+    const char* name;
+    Ending ending;
+    const char* endCallback;
+};
+
+void PrintTo(const CoalescingCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class CoalescedProgress : public ::testing::TestWithParam<CoalescingCase>
+{
+};
+
+} // namespace
+
+TEST_P(CoalescedProgress, DeliversTheLatestValueAtMostOncePerIntervalAndTheLastBeforeTheEnd)
+{
+    const CoalescingCase& row = GetParam();
+    constexpr int count = 200000;
+    constexpr auto interval = std::chrono::milliseconds(40);
+    AsyncService service;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<Delivery> deliveries;
+    std::vector<Delivery> atTheEnd;
+    std::atomic<qint64> jobMs{0};
+    QString end;
+    auto record = [&](const char* name) {
+        end = name;
+        atTheEnd = deliveries;
+    };
+    service
+        .post([&](Reporter* reporter) {
+            QElapsedTimer job;
+            job.start();
+            // Slow enough to span several intervals.
+            for (int i = 1; i <= count; ++i) {
+                reporter->reportProgress(i);
+                if (i % 1000 == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            jobMs = job.elapsed();
+            endJob(row.ending);
+        })
+        .coalesceProgress(interval)
+        .onProgress([&](int value) {
+            EXPECT_EQ(QThread::currentThread(), owningThread());
+            deliveries.push_back({value, clock.elapsed()});
+        })
+        .onFinished([&] { record("finished"); })
+        .onCancelled([&] { record("cancelled"); })
+        .onError([&](std::exception_ptr) { record("error"); });
+    ASSERT_TRUE(drain(service));
+
+    EXPECT_EQ(end, row.endCallback);
+    ASSERT_FALSE(atTheEnd.empty());
+    EXPECT_EQ(atTheEnd.size(), deliveries.size()) << "nothing after the end";
+    EXPECT_EQ(deliveries.back().value, count) << "the last value, before the end";
+    for (std::size_t i = 1; i < deliveries.size(); ++i) {
+        EXPECT_GT(deliveries[i].value, deliveries[i - 1].value) << "always a later value";
+        // The final one may come early, with the end.
+        if (i + 1 < deliveries.size()) {
+            EXPECT_GE(deliveries[i].atMs - deliveries[i - 1].atMs, interval.count() - 1) << "delivery " << i;
+        }
+    }
+    EXPECT_LE(qint64(deliveries.size()), jobMs / interval.count() + 3) << "one per interval, the last and the first";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsyncService, CoalescedProgress,
+    ::testing::Values(CoalescingCase{"Finished", Ending::Return, "finished"},
+        CoalescingCase{"Cancelled", Ending::ThrowCancelled, "cancelled"},
+        CoalescingCase{"Failed", Ending::ThrowStandard, "error"}),
+    [](const ::testing::TestParamInfo<CoalescingCase>& info) { return std::string(info.param.name); });
+
+TEST(AsyncService, CoalescedProgressDeliversTheLatestValueWhileTheJobWaits)
+{
+    AsyncService service;
+    QSemaphore mayEnd;
+    std::vector<int> values;
+    service
+        .post([&](Reporter* reporter) {
+            for (int i = 1; i <= 1000; ++i)
+                reporter->reportProgress(i);
+            mayEnd.acquire();
+        })
+        .coalesceProgress(std::chrono::milliseconds(20))
+        .onProgress([&](int value) { values.push_back(value); });
+    // The job still runs: the value arrives by the interval, not with the end.
+    const bool arrived = QTest::qWaitFor([&] { return !values.empty() && values.back() == 1000; }, 10000);
+    mayEnd.release();
+    ASSERT_TRUE(drain(service));
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(values.back(), 1000);
+}
+
+TEST(AsyncService, CoalescedValuesFarApartAreEachDelivered)
+{
+    AsyncService service;
+    std::vector<int> values;
+    service
+        .post([](Reporter* reporter) {
+            for (int i = 1; i <= 3; ++i) {
+                reporter->reportProgress(i);
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            }
+        })
+        .coalesceProgress(std::chrono::milliseconds(10))
+        .onProgress([&](int value) { values.push_back(value); });
+    ASSERT_TRUE(drain(service));
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(AsyncService, AZeroIntervalDeliversEveryValue)
+{
+    AsyncService service;
+    std::vector<int> values;
+    service
+        .post([](Reporter* reporter) {
+            for (int i = 0; i < 1000; ++i)
+                reporter->reportProgress(i);
+        })
+        .coalesceProgress(std::chrono::milliseconds(0))
+        .onProgress([&](int value) { values.push_back(value); });
+    ASSERT_TRUE(drain(service));
+    ASSERT_EQ(values.size(), 1000u);
+    EXPECT_EQ(values.back(), 999);
+}
+
+TEST(AsyncService, ACoalescedValueSentAsTheJobEndsComesWithTheEndAndNeverAfter)
+{
+    AsyncService service;
+    std::vector<int> values;
+    bool ended = false;
+    QSemaphore firstDelivered, jobReturned, lateValueSent;
+    std::thread helper;
+    service
+        .post([&](Reporter* reporter) {
+            reporter->reportProgress(1);
+            firstDelivered.acquire();
+            helper = std::thread([&, reporter] {
+                jobReturned.acquire();
+                // The job has returned and its end is on its way: the reporter still lives.
+                reporter->reportProgress(2);
+                lateValueSent.release();
+            });
+        })
+        .coalesceProgress(std::chrono::milliseconds(1))
+        .onProgress([&](int value) {
+            EXPECT_FALSE(ended);
+            values.push_back(value);
+            if (value == 1) {
+                // Held here, the owning thread delivers the end only after the late value
+                // was sent, whose own delivery is then queued behind the end.
+                firstDelivered.release();
+                lateValueSent.acquire();
+            }
+        })
+        .onFinished([&] { ended = true; });
+    service.post([&](Reporter*) { jobReturned.release(); });
+    ASSERT_TRUE(drain(service));
+    helper.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(values, (std::vector<int>{1, 2}));
 }
 
 TEST(AsyncService, DestroyingTheServiceWaitsForTheRunningJobAndRunsNoCallback)

@@ -928,10 +928,7 @@ protected:
 
     std::unique_ptr<FakeDBusService> startFileManager(const QMap<QString, QString>& errors = {})
     {
-        FakeDBusService::Options options;
-        options.service = "org.freedesktop.FileManager1";
-        options.path = "/org/freedesktop/FileManager1";
-        options.interface = "org.freedesktop.FileManager1";
+        FakeDBusService::Options options = FakeDBusService::fileManager();
         options.errors = errors;
         auto fake = std::make_unique<FakeDBusService>(options);
         return fake->isReady() ? std::move(fake) : nullptr;

@@ -110,11 +110,7 @@ protected:
     static FakeDBusService::Options loginManager(
         const QMap<QString, QString>& replies, const QMap<QString, QString>& errors = {})
     {
-        FakeDBusService::Options options;
-        options.bus = "system";
-        options.service = "org.freedesktop.login1";
-        options.path = "/org/freedesktop/login1";
-        options.interface = "org.freedesktop.login1.Manager";
+        FakeDBusService::Options options = FakeDBusService::loginManager();
         options.replies = replies;
         options.errors = errors;
         return options;

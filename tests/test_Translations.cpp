@@ -3,6 +3,7 @@
 #include <Util/Translations.h>
 #include <Util/UnitsAndMeasures.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,9 @@ TEST_F(GermanTranslation, DialogTexts)
     EXPECT_EQ(AlertBox(AlertBox::Information, QString(), "text").windowTitle(), "Hinweis");
     EXPECT_EQ(AlertBox(AlertBox::Error, QString(), "text").windowTitle(), "Fehler");
     EXPECT_EQ(AlertBox(AlertBox::Error, "Own title", "text").windowTitle(), "Own title");
+    AlertBox question(AlertBox::Question, QString(), "text");
+    question.SetDontAskAgain("question");
+    EXPECT_EQ(question.checkBox()->text(), "Nicht mehr fragen");
     // The input dialog replaces its label's text at once; its default lives in this context.
     EXPECT_EQ(QCoreApplication::translate("ValidationInputDialog", "Input string:"), "Eingabe:");
 }

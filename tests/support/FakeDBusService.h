@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,13 +23,26 @@ public:
         QString interface;
         QMap<QString, QString> replies; // member -> "s:text", "b:true", "i:-1", "u:7"
         QMap<QString, QString> errors;  // member -> D-Bus error name
+        // Members answered with the write end of a pipe whose closing is seen (logind's Inhibit).
+        QStringList descriptors;
+        // Members answered as a desktop portal does: with a request handle, then
+        // {"response": 0, "results": {...}} as its Response signal ("delayMs" later); with no
+        // "response" there is none; {"vanish": true} leaves the bus instead. The requests'
+        // Close calls are recorded too.
+        QMap<QString, QJsonObject> requests;
     };
 
     struct Call
     {
         QString member;
-        QJsonArray arguments;
+        QJsonArray arguments; // a descriptor as the path it names, a{sv} as an object
+        QString path;
     };
+
+    // The names of the services the suites stand in for, with nothing answered yet.
+    static Options loginManager();                   // org.freedesktop.login1 on the system bus
+    static Options fileManager();                    // org.freedesktop.FileManager1 on the session bus
+    static Options portal(const QString& interface); // org.freedesktop.portal.Desktop
 
     explicit FakeDBusService(const Options& options);
     ~FakeDBusService();
@@ -37,8 +51,12 @@ public:
     bool isReady() const { return m_ready; }
     // The calls received so far, in order.
     QList<Call> calls() const;
+    // How many of the descriptors handed out have been closed by every holder.
+    int closedDescriptors() const;
 
 private:
+    QList<QJsonObject> recorded() const;
+
     QTemporaryDir m_folder;
     QProcess m_process;
     bool m_ready = false;

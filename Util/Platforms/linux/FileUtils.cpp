@@ -1,10 +1,12 @@
-// Folder listings through directory descriptors, the file manager over the session bus,
-// access(2) and statvfs(3).
+// Folder listings through directory descriptors, the file manager over the session bus
+// (inside a Flatpak sandbox the OpenURI portal), access(2) and statvfs(3).
 #include "Util/Platforms/FileUtilsBackend.h"
 
+#include "Util/Platforms/linux/Portal.h"
+
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
 #include <QFile>
 #include <QStringList>
@@ -75,21 +77,30 @@ RevealOutcome CallFileManager(const QString& member, const QStringList& uris)
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, s_fileManagerTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return RevealOutcome::Shown;
-    switch (QDBusError(reply).type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod:
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-    case QDBusError::Disconnected:
-    case QDBusError::NoServer:
-    case QDBusError::NoNetwork:
-        return RevealOutcome::Unavailable;
-    default:
+    return IsUnserved(reply) ? RevealOutcome::Unavailable : RevealOutcome::Refused;
+}
+
+// Inside a Flatpak sandbox paths mean nothing to the host: the OpenURI portal is handed
+// a descriptor of the file instead (O_PATH: it needs no right to read).
+RevealOutcome CallOpenUriPortal(const QString& method, const std::string& absolutePath)
+{
+    const int fd = ::open(absolutePath.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
         return RevealOutcome::Refused;
+    QDBusUnixFileDescriptor descriptor;
+    descriptor.giveFileDescriptor(fd);
+    const Portal::Answer answer = Portal::Ask(
+        QStringLiteral("org.freedesktop.portal.OpenURI"), method, {QString(), QVariant::fromValue(descriptor)}, {});
+    switch (answer.outcome) {
+    case Portal::Outcome::Granted:
+        return RevealOutcome::Shown;
+    case Portal::Outcome::Unavailable:
+        return RevealOutcome::Unavailable;
+    case Portal::Outcome::Cancelled:
+    case Portal::Outcome::Refused:
+        break;
     }
+    return RevealOutcome::Refused;
 }
 
 EntryKind KindOfMode(mode_t mode)
@@ -214,12 +225,18 @@ RevealOutcome ShowItems(const ioPath& folder, const std::vector<ioPath>& items)
     if (Resolve(folder, true).empty())
         return RevealOutcome::Refused;
     QStringList uris;
+    std::string first;
     for (const ioPath& item : items) {
         const std::string resolved = Resolve(item, false);
         if (resolved.empty())
             return RevealOutcome::Refused;
         uris.append(FileUri(resolved));
+        if (first.empty())
+            first = resolved;
     }
+    // The portal shows the folder of one file, with it selected: the first.
+    if (InFlatpakSandbox())
+        return CallOpenUriPortal(QStringLiteral("OpenDirectory"), first);
     return CallFileManager(QStringLiteral("ShowItems"), uris);
 }
 
@@ -229,7 +246,9 @@ bool ShowFolder(const ioPath& folder)
     if (resolved.empty())
         return false;
     const QString uri = FileUri(resolved);
-    switch (CallFileManager(QStringLiteral("ShowFolders"), {uri})) {
+    const RevealOutcome outcome = InFlatpakSandbox() ? CallOpenUriPortal(QStringLiteral("OpenFile"), resolved)
+                                                     : CallFileManager(QStringLiteral("ShowFolders"), {uri});
+    switch (outcome) {
     case RevealOutcome::Shown:
         return true;
     case RevealOutcome::Refused:

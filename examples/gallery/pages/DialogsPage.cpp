@@ -22,6 +22,9 @@ using Zelvan::Util::ValidationInputDialog;
 
 namespace {
 
+// Where the gallery's settings keep the answer of its "Don't ask again" question.
+const QString s_rememberedKey = QStringLiteral("gallery/savePlaylistOnClose");
+
 // The gallery opens no browser: a clicked link is reported on the page instead.
 class PageLinksOpener : public Zelvan::App::ILinksOpener
 {
@@ -62,6 +65,10 @@ QString buttonName(QMessageBox::StandardButton button)
         return QObject::tr("No");
     case QMessageBox::Cancel:
         return QObject::tr("Cancel");
+    case QMessageBox::Save:
+        return QObject::tr("Save");
+    case QMessageBox::Discard:
+        return QObject::tr("Discard");
     default:
         return QObject::tr("another button");
     }
@@ -104,7 +111,48 @@ QWidget* DialogsPage::createAlertDemo()
     layout->addWidget(m_wide, 1, 0, 1, 2);
     layout->addWidget(m_levelIcon, 1, 2, 1, 2);
     layout->addWidget(m_alertResult, 2, 0, 1, column);
+
+    auto* remembering = new QPushButton(tr("Close the playlist (offers \"Don't ask again\")"));
+    auto* forget = new QPushButton(tr("Forget the answer"));
+    m_remembered = new QLabel;
+    connect(remembering, &QPushButton::clicked, this, &DialogsPage::askRemembering);
+    connect(forget, &QPushButton::clicked, this, [this] {
+        AlertBox::ForgetAnswer(s_rememberedKey);
+        showRememberedAnswer();
+    });
+    layout->addWidget(remembering, 3, 0, 1, 2);
+    layout->addWidget(forget, 3, 2);
+    layout->addWidget(m_remembered, 4, 0, 1, column);
+    showRememberedAnswer();
     return box;
+}
+
+std::unique_ptr<AlertBox> DialogsPage::makeRememberingAlert()
+{
+    auto alert = std::make_unique<AlertBox>(AlertBox::Question, QString(),
+        tr("Save the changes to the playlist before closing it?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window());
+    // Discard loses the changes: it is never kept, so the user sees the question before
+    // losing work. Save is kept when ticked, Cancel never.
+    alert->SetDontAskAgain(s_rememberedKey, AlertBox::StoredAnswers::NonDestructive);
+    return alert;
+}
+
+void DialogsPage::askRemembering()
+{
+    const bool kept = AlertBox::GetStoredAnswer(s_rememberedKey) != QMessageBox::NoButton;
+    const QMessageBox::StandardButton answer = makeRememberingAlert()->Exec();
+    m_alertResult->setText(kept ? tr("Answered without asking: %1.").arg(buttonName(answer))
+                                : tr("Closed with %1.").arg(buttonName(answer)));
+    showRememberedAnswer();
+}
+
+void DialogsPage::showRememberedAnswer()
+{
+    const QMessageBox::StandardButton kept = AlertBox::GetStoredAnswer(s_rememberedKey);
+    m_remembered->setText(kept == QMessageBox::NoButton
+            ? tr("Nothing kept: the question is asked.")
+            : tr("Kept in the settings: %1; the question is not asked again.").arg(buttonName(kept)));
 }
 
 QWidget* DialogsPage::createInputDemo()
@@ -239,6 +287,9 @@ void DialogsPage::takeExtraScreenshots(const Take& take)
     const std::unique_ptr<AlertBox> learnMore = makeLearnMoreAlert();
     learnMore->Show(false);
     take("learn-more", learnMore.get());
+    const std::unique_ptr<AlertBox> remembering = makeRememberingAlert();
+    remembering->Show(false);
+    take("dont-ask-again", remembering.get());
 
     const std::pair<const char*, std::unique_ptr<ValidationInputDialog>> inputs[] = {
         {"input-email", makeEmailDialog(tr("jane.doe@mail.example.eu"))},

@@ -13,8 +13,8 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 
-// Message boxes of every level, the input dialog with the e-mail and file-name
-// validators, and popups prepared for the style sheet.
+// Message boxes of every level, one offering "Don't ask again", the input dialog with the
+// e-mail and file-name validators, and popups prepared for the style sheet.
 class DialogsPage : public QWidget, public ExtraScreenshots
 {
     Q_OBJECT
@@ -32,6 +32,10 @@ private:
     std::unique_ptr<Zelvan::Util::AlertBox> makeAlert(Zelvan::Util::AlertBox::Level level);
     // An information box whose link goes to the page, not to a browser.
     std::unique_ptr<Zelvan::Util::AlertBox> makeLearnMoreAlert();
+    // The question that offers "Don't ask again".
+    std::unique_ptr<Zelvan::Util::AlertBox> makeRememberingAlert();
+    void askRemembering();
+    void showRememberedAnswer();
     void showAlert(Zelvan::Util::AlertBox::Level level);
     std::unique_ptr<Zelvan::Util::ValidationInputDialog> makeEmailDialog(const QString& text);
     std::unique_ptr<Zelvan::Util::ValidationInputDialog> makeFilenameDialog(const QString& text);
@@ -40,6 +44,7 @@ private:
     QCheckBox* m_wide = nullptr;
     QCheckBox* m_levelIcon = nullptr;
     QLabel* m_alertResult = nullptr;
+    QLabel* m_remembered = nullptr;
     QLabel* m_inputResult = nullptr;
     QMenu* m_actionsMenu = nullptr;
 };

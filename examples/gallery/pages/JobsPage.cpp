@@ -2,6 +2,7 @@
 
 #include <Util/UnitsAndMeasures.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -34,6 +35,7 @@ struct JobsPage::Checksums
     qint64 bytes = 0;
     qint64 milliseconds = 0;
     QByteArray combined;
+    int reported = 0; // progress values
 };
 
 namespace {
@@ -78,7 +80,8 @@ JobsPage::~JobsPage()
 QWidget* JobsPage::createProgressDemo()
 {
     auto* box = new QGroupBox(tr("A job with progress: checksums of every file in the folder of Qt's libraries"));
-    auto* layout = new QHBoxLayout(box);
+    auto* rows = new QVBoxLayout(box);
+    auto* layout = new QHBoxLayout;
     m_startScan = new QPushButton(tr("Checksum the folder"));
     m_cancelScan = new QPushButton(tr("Cancel"));
     m_cancelScan->setEnabled(false);
@@ -94,6 +97,16 @@ QWidget* JobsPage::createProgressDemo()
     layout->addWidget(m_cancelScan);
     layout->addWidget(m_scanProgress, 1);
     layout->addWidget(m_scanStatus);
+    rows->addLayout(layout);
+
+    auto* options = new QHBoxLayout;
+    m_keepAwake = new QCheckBox(tr("Keep the machine awake while it runs"));
+    m_coalesce = new QCheckBox(tr("Coalesce its progress (the latest value every 40 ms)"));
+    m_progressCount = new QLabel;
+    options->addWidget(m_keepAwake);
+    options->addWidget(m_coalesce);
+    options->addWidget(m_progressCount, 1);
+    rows->addLayout(options);
     return box;
 }
 
@@ -131,6 +144,7 @@ void JobsPage::startScan()
                 hash.addData(chunk.constData(), int(read));
                 done += read;
                 checksums->bytes = done;
+                ++checksums->reported;
                 reporter->reportProgress(total > 0 ? int(100 * done / total) : 100);
             }
             combined.addData(hash.result());
@@ -140,13 +154,25 @@ void JobsPage::startScan()
         checksums->milliseconds = clock.elapsed();
     });
     m_scan = runner.task;
-    auto done = [this](const QString& status) {
+    if (m_keepAwake->isChecked())
+        runner.keepAwake(tr("Checksums of Qt's libraries"));
+    if (m_coalesce->isChecked())
+        runner.coalesceProgress();
+    auto delivered = std::make_shared<int>(0);
+    m_progressCount->clear();
+    auto done = [this, checksums, delivered](const QString& status) {
         m_scan = nullptr;
         m_scanStatus->setText(status);
         m_startScan->setEnabled(true);
         m_cancelScan->setEnabled(false);
+        m_progressCount->setText(
+            tr("%1 progress values reported, %2 delivered.").arg(checksums->reported).arg(*delivered));
     };
-    runner.onProgress([this](int percent) { m_scanProgress->setValue(percent); })
+    runner
+        .onProgress([this, delivered](int percent) {
+            ++*delivered;
+            m_scanProgress->setValue(percent);
+        })
         .onCancelled([done, checksums] {
             done(tr("Cancelled after %1 files (%2).").arg(checksums->files).arg(formatBytes(checksums->bytes)));
         })
@@ -205,7 +231,9 @@ void JobsPage::waitFor(AsyncService::Task* task)
 
 void JobsPage::takeExtraScreenshots(const Take& take)
 {
-    // The checksums are cancelled a little way in, the loading fails by itself.
+    // The checksums, their progress coalesced, are cancelled a little way in; the loading
+    // fails by itself.
+    m_coalesce->setChecked(true);
     startScan();
     AsyncService::Task* const scan = m_scan;
     const QDeadlineTimer deadline(20000);

@@ -7,13 +7,15 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
 
-// Jobs on a worker thread with their progress, cancellation and errors shown on the page;
-// two parties taking turns on one camera. The screenshot mode pictures the ends of both jobs.
+// Jobs on a worker thread with their progress, cancellation and errors shown on the page,
+// optionally keeping the machine awake and coalescing their progress; two parties taking
+// turns on one camera. The screenshot mode pictures the ends of both jobs.
 class JobsPage : public QWidget, public ExtraScreenshots
 {
     Q_OBJECT
@@ -44,6 +46,9 @@ private:
     QLabel* m_scanStatus = nullptr;
     QPushButton* m_startScan = nullptr;
     QPushButton* m_cancelScan = nullptr;
+    QCheckBox* m_keepAwake = nullptr;
+    QCheckBox* m_coalesce = nullptr;
+    QLabel* m_progressCount = nullptr;
     QPushButton* m_startLoad = nullptr;
     QLabel* m_loadResult = nullptr;
 

@@ -72,7 +72,7 @@ SystemPage::SystemPage(QWidget* parent)
 {
     m_tabs = new QTabWidget;
     m_tabs->addTab(createMachineTab(), tr("This machine"));
-    m_tabs->addTab(tab({createFactsDemo()}), tr("Process, power and privacy"));
+    m_tabs->addTab(tab({createFactsDemo(), createSleepDemo()}), tr("Process, power and privacy"));
     m_tabs->addTab(tab({createWindowDemo()}), tr("Native windows"));
     (new QVBoxLayout(this))->addWidget(m_tabs);
 }
@@ -96,6 +96,30 @@ QWidget* SystemPage::createFactsDemo()
     connect(refresh, &QPushButton::clicked, this, &SystemPage::showFacts);
     m_factsLayout->addWidget(refresh, 0, Qt::AlignLeft);
     showFacts();
+    return box;
+}
+
+QWidget* SystemPage::createSleepDemo()
+{
+    auto* box = new QGroupBox(tr("No sleep on idle while the machine works"));
+    auto* layout = new QHBoxLayout(box);
+    auto* keepAwake = new QPushButton(tr("Keep the machine awake"));
+    keepAwake->setCheckable(true);
+    auto* state = new QLabel(tr("The machine may sleep when the user is idle."));
+    state->setWordWrap(true);
+    connect(keepAwake, &QPushButton::toggled, this, [this, state](bool on) {
+        if (!on) {
+            m_awake.reset();
+            state->setText(tr("Given back: the machine may sleep when the user is idle."));
+            return;
+        }
+        m_awake = std::make_unique<SleepBlocker>(tr("The gallery was asked to keep the machine awake"));
+        state->setText(m_awake->IsGranted()
+                ? tr("Granted: no sleep on idle until the button is released.")
+                : tr("Not granted: nothing here holds sleep off (no login manager or portal answered)."));
+    });
+    layout->addWidget(keepAwake);
+    layout->addWidget(state, 1);
     return box;
 }
 

@@ -3,6 +3,7 @@
 #include "ExtraScreenshots.h"
 
 #include <Util/AutoLauncher.h>
+#include <Util/SleepBlocker.h>
 
 #include <QWidget>
 
@@ -17,8 +18,9 @@ class QVBoxLayout;
 
 // What the library finds out about the machine (the same facts "--info" prints), the
 // gallery started at logon, a setting read back the way the registry reader finds it,
-// and the native window helpers: a window that lets clicks through, and the mouse cursor
-// moved by the program. The screenshot mode pictures every tab.
+// the machine kept awake while a button is down, and the native window helpers: a window
+// that lets clicks through, and the mouse cursor moved by the program. The screenshot mode
+// pictures every tab.
 class SystemPage : public QWidget, public ExtraScreenshots
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ private:
     QWidget* createAutostartSwitch();
     QWidget* createRegistryReader();
     QWidget* createFactsDemo();
+    QWidget* createSleepDemo();
     QWidget* createWindowDemo();
     void setAutostart(bool on);
     void showAutostartState(const QString& outcome);
@@ -52,4 +55,5 @@ private:
     QPushButton* m_overlayButton = nullptr;
     QLabel* m_overlayState = nullptr;
     QLabel* m_overlay = nullptr;
+    std::unique_ptr<Zelvan::Util::SleepBlocker> m_awake;
 };
