@@ -55,6 +55,11 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Whether QSettings() writes inside the sandbox: a file under its XDG_CONFIG_HOME on Linux;
+// on Windows the user's registry, only under Wine with the "registry" word (a private
+// prefix).
+bool settingsStayInSandbox();
+
 // The words of ZQTUTIL_TEST_SANDBOX.
 std::vector<std::string> sandboxWords();
 

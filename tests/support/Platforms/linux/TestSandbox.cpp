@@ -2,6 +2,8 @@
 
 #include "support/ChildProcess.h"
 
+#include <QSettings>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -304,6 +306,11 @@ void TestSandbox::Impl::withoutSessionBus()
     // without a private one they must find none, neither the machine's nor an autolaunched one.
     if (!requested("session-bus"))
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-session-bus").c_str(), 1);
+}
+
+bool settingsStayInSandbox()
+{
+    return QSettings().fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + '/');
 }
 
 TestSandbox::TestSandbox() : m_impl(std::make_unique<Impl>()) {}

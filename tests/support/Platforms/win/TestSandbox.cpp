@@ -1,9 +1,12 @@
 #include "support/TestSandbox.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <windows.h>
+
+#include <algorithm>
 
 namespace ZQtUtilTest {
 
@@ -48,6 +51,13 @@ TestSandbox::Impl::Impl()
     const QByteArray path = QDir::toNativeSeparators(temporary->path()).toLocal8Bit();
     qputenv("TEMP", path);
     qputenv("TMP", path);
+}
+
+bool settingsStayInSandbox()
+{
+    const std::vector<std::string> words = sandboxWords();
+    return runsUnderWine() && std::find(words.begin(), words.end(), "registry") != words.end()
+        && QSettings().fileName().startsWith(QStringLiteral("\\HKEY_CURRENT_USER\\"));
 }
 
 TestSandbox::TestSandbox() : m_impl(std::make_unique<Impl>()) {}
