@@ -1,4 +1,4 @@
-# Sources of ZelvanBase, read by Base/CMakeLists.txt and by scripts/check-windows.
+# Sources of ZelvanBase, read by Base/CMakeLists.txt.
 set(ZELVANBASE_PORTABLE_SOURCES
     Exception/CallStack.cpp
     Filesystem/ioPath.cpp

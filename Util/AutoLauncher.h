@@ -59,9 +59,10 @@ enum class AutoLauncherImplType {
     /// the record) of the other name, and removing a name that is not the recorded one
     /// changes nothing and is true.
     Registry = 0,
-    /// Windows: a task run at logon with the highest privileges, made, queried and deleted
-    /// by "schtasks" started elevated (the user is asked). Names, paths and arguments
-    /// holding a double quote or a control character are refused.
+    /// Windows: a task run at logon with the highest privileges, made (replacing a task of
+    /// the same name), queried and deleted by "schtasks" started elevated (the user is
+    /// asked). Names, paths and arguments holding a double quote or a control character are
+    /// refused.
     ///
     /// Linux: a systemd user unit `$XDG_CONFIG_HOME/systemd/user/<name>.service`, wanted by
     /// graphical-session.target (so it starts with a desktop session that starts that
@@ -71,8 +72,7 @@ enum class AutoLauncherImplType {
     /// form, the unit name may hold at most 255 characters, and a program path must not
     /// start with one of "@-:+!" (ExecStart's prefixes).
     ///
-    /// Each command may take 5000 ms; one that takes longer counts as failed (on Linux it is
-    /// stopped). Adding fails when the command reports failure; removing succeeds when the
+    /// Each command may take 5000 ms; one that takes longer counts as failed and is stopped. Adding fails when the command reports failure; removing succeeds when the
     /// command ran, whether or not there was an entry. GetAutorunNames() is always empty.
     TaskScheduler = 1,
 };

@@ -192,7 +192,8 @@ QString WindowsCommandLine(const QString& programPath, const QStringList& argume
 
 QString SchtasksCreateParameters(const QString& name, const QString& programPath, const QStringList& arguments)
 {
-    return QStringLiteral("/create /sc onlogon /rl highest /tn ") + QuotedWindowsArgument(name)
+    // /f: a task of that name is replaced rather than asked about on a console nobody sees.
+    return QStringLiteral("/create /f /sc onlogon /rl highest /tn ") + QuotedWindowsArgument(name)
         + QStringLiteral(" /tr ") + QuotedWindowsArgument(WindowsCommandLine(programPath, arguments));
 }
 

@@ -151,13 +151,21 @@ void Prune(Backend::FolderListing& listing, qint64 threshold)
     }
 }
 
+// "C:folder" names a folder inside the current folder of drive C: (Qt takes it for neither
+// relative nor absolute). Elsewhere such a path is relative anyway.
+bool IsDriveRelative(const QString& path)
+{
+    return path.size() >= 2 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':')
+        && (path.size() == 2 || (path.at(2) != QLatin1Char('/') && path.at(2) != QLatin1Char('\\')));
+}
+
 } // namespace
 
 Zelvan::PathValidationState IsThisPathValid(const QString& path)
 {
     if (path.isEmpty())
         return PathValidationState::Empty;
-    if (QDir(path).isRelative())
+    if (QDir(path).isRelative() || IsDriveRelative(path))
         return PathValidationState::NotAbsolute;
     if (QDir().exists(path)) {
         const bool writable = QFileInfo(path).permissions().testFlag(QFile::WriteUser) && CanCreateFileIn(path);

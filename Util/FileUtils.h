@@ -32,7 +32,8 @@ namespace Zelvan::Util {
 /// Whether `path` can serve as a destination folder. The rules run in this order, the first
 /// that fails decides:
 /// - `Empty`: the text is empty (a text of blanks is not empty, and is not absolute);
-/// - `NotAbsolute`: the path is relative;
+/// - `NotAbsolute`: the path is relative (so is "C:folder" on Windows, which names a folder
+///   inside the current folder of drive C:);
 /// - `NotAccessible`: something exists at the path, but the current user may not write
 ///   there or a temporary file cannot really be created in it (CanCreateFileIn); the two
 ///   rules below are not applied to an existing path;

@@ -1,4 +1,4 @@
-# Sources of ZQtUtil, read by Util/CMakeLists.txt and by scripts/check-windows.
+# Sources of ZQtUtil, read by Util/CMakeLists.txt.
 set(ZQTUTIL_PORTABLE_SOURCES
     AlertBox.cpp
     AsyncService.cpp

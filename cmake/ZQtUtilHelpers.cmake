@@ -2,6 +2,9 @@
 
 if(WIN32)
     set(ZQTUTIL_PLATFORM win)
+    # A Windows program finds its DLLs in its own folder: the build's DLLs and programs
+    # go into one, as they would be installed (suites that need a folder of their own say so).
+    set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 else()
     set(ZQTUTIL_PLATFORM linux)
 endif()

@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (AcceptTaskCommand(name, program, arguments)) {
         const std::optional<QStringList> create =
             ZQtUtilTest::parseWindowsArguments(SchtasksCreateParameters(name, program, arguments));
-        FUZZ_REQUIRE(create && create->size() == 9);
-        FUZZ_REQUIRE(
-            create->mid(0, 8) == QStringList({"/create", "/sc", "onlogon", "/rl", "highest", "/tn", name, "/tr"}));
-        FUZZ_REQUIRE(ZQtUtilTest::parseWindowsCommandLine(create->at(8)) == command);
+        FUZZ_REQUIRE(create && create->size() == 10);
+        FUZZ_REQUIRE(create->mid(0, 9)
+            == QStringList({"/create", "/f", "/sc", "onlogon", "/rl", "highest", "/tn", name, "/tr"}));
+        FUZZ_REQUIRE(ZQtUtilTest::parseWindowsCommandLine(create->at(9)) == command);
         FUZZ_REQUIRE(
             ZQtUtilTest::parseWindowsArguments(SchtasksQueryParameters(name)) == QStringList({"/query", "/tn", name}));
         FUZZ_REQUIRE(ZQtUtilTest::parseWindowsArguments(SchtasksDeleteParameters(name))

@@ -3,6 +3,9 @@
 #include <Base/App/ILinksOpener.h>
 #include <Base/Widget/LayoutController.h>
 
+#include "support/TestSandbox.h"
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -506,14 +509,17 @@ TEST(AlertBox, ExecAndShowPrepareTheBox)
 
 namespace {
 
-// Every answer goes to the suite's own settings file, inside the sandbox's XDG_CONFIG_HOME.
+// Every answer goes to the suite's own settings, inside the sandbox: a file under its
+// XDG_CONFIG_HOME, or the registry of Wine's private prefix.
 class DontAskAgain : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName("ZQtUtil Tests");
-        ASSERT_TRUE(QSettings().fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + '/'));
+        // A name of the test's own: ctest runs the cases side by side, and on Windows they
+        // share the prefix's registry.
+        QCoreApplication::setOrganizationName("ZQtUtil Tests " + ZQtUtilTest::currentTestId());
+        ASSERT_TRUE(ZQtUtilTest::settingsStayInSandbox()) << QSettings().fileName().toStdString();
         AlertBox::ForgetAllAnswers();
     }
     void TearDown() override { AlertBox::ForgetAllAnswers(); }

@@ -1,4 +1,4 @@
-# Sources of ZelvanWidget, read by Base/Widget/CMakeLists.txt and by scripts/check-windows.
+# Sources of ZelvanWidget, read by Base/Widget/CMakeLists.txt.
 set(ZELVANWIDGET_PORTABLE_SOURCES
     LayoutController.cpp
     LayoutHelpers.cpp

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "support/ChildProcess.h"
-
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ZQtUtilTest {
 
 // What every suite runs in, set up before the QApplication so that nothing in the suite
-// can reach the machine's own desktop state: a private home folder (HOME and the
-// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR folders inside it),
-// and the private servers the suite asks for in the words of ZQTUTIL_TEST_SANDBOX:
+// can reach the machine's own desktop state.
+//
+// On Linux: a private home folder (HOME and the XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_CACHE_HOME and XDG_RUNTIME_DIR folders inside it), and the private servers the suite
+// asks for in the words of ZQTUTIL_TEST_SANDBOX:
 //   "session-bus", "system-bus"  a dbus-daemon of its own, its address in
 //                                DBUS_SESSION_BUS_ADDRESS or DBUS_SYSTEM_BUS_ADDRESS
 //   "x11"                        an Xvfb of its own, named by DISPLAY; QT_QPA_PLATFORM
@@ -30,30 +31,37 @@ namespace ZQtUtilTest {
 //                                lists them in that order); Weston's one output
 //   "scale=<N>"                  the scale of Weston's output (1 by default): <W>x<H>
 //                                stays its size in Qt's logical pixels
+//
+// On Windows: a private temporary folder (TEMP and TMP), and
+//   "registry"                   the suite writes the user's and the machine's registry
+//                                (the Run key among them): it runs only under Wine, in
+//                                the private prefix the test script makes
+//   "windows"                    the "windows" platform rather than "offscreen": the
+//                                system's fonts and real windows (which Wine draws on the
+//                                X server named by DISPLAY, when there is one)
+// Any other word fails the sandbox there.
 class TestSandbox
 {
 public:
     TestSandbox();
     ~TestSandbox();
 
-    // Empty when the home folder is made and every requested server is running, else
-    // what failed.
-    const std::string& failure() const { return m_failure; }
+    // Empty when the folders are made and every requested server is running, else what
+    // failed.
+    const std::string& failure() const;
 
 private:
-    void makeHome();
-    void startBus(const char* addressVariable);
-    void startXServer();
-    void startWaylandCompositor();
-    void withoutSessionBus();
-
-    std::string m_folder;
-    std::unique_ptr<ChildProcess> m_sessionBus;
-    std::unique_ptr<ChildProcess> m_systemBus;
-    std::unique_ptr<ChildProcess> m_xServer;
-    std::unique_ptr<ChildProcess> m_compositor;
-    std::string m_failure;
+    struct Impl; // the platform's folders and servers
+    std::unique_ptr<Impl> m_impl;
 };
+
+// Whether QSettings() writes inside the sandbox: a file under its XDG_CONFIG_HOME on Linux;
+// on Windows the user's registry, only under Wine with the "registry" word (a private
+// prefix).
+bool settingsStayInSandbox();
+
+// The words of ZQTUTIL_TEST_SANDBOX.
+std::vector<std::string> sandboxWords();
 
 // The value of the sandbox word "<name>=<value>" the suite asked for, or `fallback`.
 std::string sandboxSetting(const std::string& name, const std::string& fallback);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
 
@@ -29,6 +31,20 @@ QStringList treeListing(const QString& folder)
         entries.append(QDir(folder).relativeFilePath(iterator.next()));
     entries.sort();
     return entries;
+}
+
+void createEntries(const QString& root, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        const QString path = root + '/' + entry;
+        if (entry.endsWith('/')) {
+            ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+        } else {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        }
+    }
 }
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const QByteArray& value)

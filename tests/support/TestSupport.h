@@ -19,6 +19,10 @@ QString currentTestId();
 // whole tree in one comparable value.
 QStringList treeListing(const QString& folder);
 
+// Creates the entries below `root`, with the folders they lie in: a name ending in "/" is
+// a folder, any other an empty file. A failure fails the running test.
+void createEntries(const QString& root, const QStringList& entries);
+
 // Sets (or, with a null value, removes) an environment variable for its lifetime and
 // puts the old value back afterwards: temporary HOME, XDG_* folders, PATH...
 class ScopedEnvironmentVariable

@@ -49,7 +49,12 @@ std::optional<DWORD> runSchtasks(const QString& parameters, const char* failureT
     const bool launched = ShellExecuteExW(&info);
     const ProcessHandle process(info.hProcess);
     if (!launched || WaitForSingleObject(info.hProcess, Internal::s_taskCommandTimeoutMs) != WAIT_OBJECT_0) {
-        LOG(ERROR) << failureText << static_cast<unsigned long>(GetLastError());
+        // Before anything else can set another code: beginning the log record among them.
+        const DWORD error = GetLastError();
+        // A schtasks still waiting (for an answer on its hidden console, say) ends with us.
+        if (launched)
+            TerminateProcess(info.hProcess, ERROR_TIMEOUT);
+        LOG(ERROR) << failureText << static_cast<unsigned long>(error);
         return std::nullopt;
     }
     DWORD exitCode = static_cast<DWORD>(-1);

@@ -1,6 +1,9 @@
 #include "support/TestSandbox.h"
 
+#include "support/ChildProcess.h"
 #include "support/QtVersions.h"
+
+#include <QSettings>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,17 +23,6 @@ namespace {
 
 constexpr int reportFd = 3;
 constexpr int startTimeoutMs = 10000;
-
-// The words of ZQTUTIL_TEST_SANDBOX.
-std::vector<std::string> sandboxWords()
-{
-    const char* sandbox = std::getenv("ZQTUTIL_TEST_SANDBOX");
-    std::istringstream stream(sandbox ? sandbox : "");
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
 
 bool requested(const std::string& server)
 {
@@ -110,24 +102,35 @@ private:
 
 } // namespace
 
-std::string sandboxSetting(const std::string& name, const std::string& fallback)
+// A private home folder, buses, an X server and a Wayland compositor, each as the words
+// of ZQTUTIL_TEST_SANDBOX ask.
+struct TestSandbox::Impl
 {
-    const std::string prefix = name + "=";
-    for (const std::string& word : sandboxWords()) {
-        if (word.compare(0, prefix.size(), prefix) == 0)
-            return word.substr(prefix.size());
-    }
-    return fallback;
-}
+    Impl();
+    ~Impl();
 
-TestSandbox::TestSandbox()
+    void makeHome();
+    void startBus(const char* addressVariable);
+    void startXServer();
+    void startWaylandCompositor();
+    void withoutSessionBus();
+
+    std::string folder;
+    std::unique_ptr<ChildProcess> sessionBus;
+    std::unique_ptr<ChildProcess> systemBus;
+    std::unique_ptr<ChildProcess> xServer;
+    std::unique_ptr<ChildProcess> compositor;
+    std::string failure;
+};
+
+TestSandbox::Impl::Impl()
 {
-    char folder[] = "/tmp/zqtutil-test-sandbox-XXXXXX";
-    if (!mkdtemp(folder)) {
-        m_failure = "cannot create the sandbox folder";
+    char pattern[] = "/tmp/zqtutil-test-sandbox-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        failure = "cannot create the sandbox folder";
         return;
     }
-    m_folder = folder;
+    folder = pattern;
     makeHome();
     if (requested("session-bus"))
         startBus("DBUS_SESSION_BUS_ADDRESS");
@@ -140,25 +143,25 @@ TestSandbox::TestSandbox()
     if (requested("no-bus")) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("DISPLAY");
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + m_folder + "/no-system-bus").c_str(), 1);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder + "/no-system-bus").c_str(), 1);
     }
 }
 
-TestSandbox::~TestSandbox()
+TestSandbox::Impl::~Impl()
 {
-    m_compositor.reset();
-    m_xServer.reset();
-    m_systemBus.reset();
-    m_sessionBus.reset();
-    if (!m_folder.empty()) {
+    compositor.reset();
+    xServer.reset();
+    systemBus.reset();
+    sessionBus.reset();
+    if (!folder.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        std::filesystem::remove_all(folder, ignored);
     }
 }
 
-void TestSandbox::makeHome()
+void TestSandbox::Impl::makeHome()
 {
-    const std::string home = m_folder + "/home";
+    const std::string home = folder + "/home";
     const std::pair<const char*, const char*> folders[] = {
         {"HOME", ""},
         {"XDG_CONFIG_HOME", "/.config"},
@@ -172,21 +175,21 @@ void TestSandbox::makeHome()
         std::filesystem::create_directories(path, error);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all, error);
         if (error) {
-            m_failure += "cannot create " + path + "; ";
+            failure += "cannot create " + path + "; ";
             return;
         }
         setenv(variable, path.c_str(), 1);
     }
 }
 
-void TestSandbox::startBus(const char* addressVariable)
+void TestSandbox::Impl::startBus(const char* addressVariable)
 {
     const bool system = std::strcmp(addressVariable, "DBUS_SYSTEM_BUS_ADDRESS") == 0;
     const std::string name = system ? "system" : "session";
-    const std::string config = m_folder + "/" + name + "-bus.conf";
+    const std::string config = folder + "/" + name + "-bus.conf";
     std::ofstream(config) << "<busconfig>\n"
                              "  <type>"
-                          << name << "</type>\n  <listen>unix:dir=" << m_folder
+                          << name << "</type>\n  <listen>unix:dir=" << folder
                           << "</listen>\n"
                              "  <auth>EXTERNAL</auth>\n"
                              "  <policy context=\"default\">\n"
@@ -201,20 +204,20 @@ void TestSandbox::startBus(const char* addressVariable)
             reportFd);
     const std::string address = daemon->isRunning() ? daemon->readLine(startTimeoutMs) : std::string();
     if (address.empty()) {
-        m_failure += "the private " + name + " bus did not start; ";
+        failure += "the private " + name + " bus did not start; ";
         return;
     }
     setenv(addressVariable, address.c_str(), 1);
-    (system ? m_systemBus : m_sessionBus) = std::move(daemon);
+    (system ? systemBus : sessionBus) = std::move(daemon);
 }
 
-void TestSandbox::startXServer()
+void TestSandbox::Impl::startXServer()
 {
     // Several screens are one X screen of their bounding size, divided into RandR
     // monitors. Qt 6 reads those monitors from RandR; Qt 5 reads them through the X
     // server's Xinerama interface, once told not to use RandR itself (it would see Xvfb's
     // single output). Xvfb's own Xinerama would put every screen at the origin.
-    const std::vector<std::pair<int, int>> sizes = screenSizes(m_failure);
+    const std::vector<std::pair<int, int>> sizes = screenSizes(failure);
     if (sizes.empty())
         return;
     int width = 0;
@@ -230,7 +233,7 @@ void TestSandbox::startXServer()
         reportFd);
     const std::string display = server->isRunning() ? server->readLine(startTimeoutMs) : std::string();
     if (display.empty()) {
-        m_failure += "the private X server did not start; ";
+        failure += "the private X server did not start; ";
         return;
     }
     setenv("DISPLAY", (":" + display).c_str(), 1);
@@ -238,7 +241,7 @@ void TestSandbox::startXServer()
     // Suites draw no OpenGL, and Mesa's GLX keeps allocations until exit.
     setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     withoutSessionBus();
-    m_xServer = std::move(server);
+    xServer = std::move(server);
 
     if (sizes.size() < 2)
         return;
@@ -254,57 +257,71 @@ void TestSandbox::startXServer()
         ChildProcess xrandr(
             {"xrandr", "--setmonitor", "screen" + std::to_string(i), geometry, i == 0 ? "screen" : "none"}, reportFd);
         if (xrandr.waitForExit(startTimeoutMs) != 0) {
-            m_failure += "xrandr could not divide the X screen into monitors; ";
+            failure += "xrandr could not divide the X screen into monitors; ";
             return;
         }
         x += w;
     }
 }
 
-void TestSandbox::startWaylandCompositor()
+void TestSandbox::Impl::startWaylandCompositor()
 {
-    const std::vector<std::pair<int, int>> sizes = screenSizes(m_failure);
+    const std::vector<std::pair<int, int>> sizes = screenSizes(failure);
     if (sizes.size() != 1) {
-        m_failure += "Weston's headless output is one screen; ";
+        failure += "Weston's headless output is one screen; ";
         return;
     }
     // No panel, no on-screen keyboard and no screen lock: nothing but the suite's windows.
-    const std::string config = m_folder + "/weston.ini";
+    const std::string config = folder + "/weston.ini";
     std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n[input-method]\npath=\n";
-    ReadinessSocket readiness(m_folder + "/weston-ready");
+    ReadinessSocket readiness(folder + "/weston-ready");
     if (!readiness.isOpen()) {
-        m_failure += "cannot make the socket Weston reports its readiness on; ";
+        failure += "cannot make the socket Weston reports its readiness on; ";
         return;
     }
     const std::string socketName = "wayland-zqtutil-test";
-    setenv("NOTIFY_SOCKET", (m_folder + "/weston-ready").c_str(), 1);
-    auto compositor = std::make_unique<ChildProcess>(
+    setenv("NOTIFY_SOCKET", (folder + "/weston-ready").c_str(), 1);
+    auto weston = std::make_unique<ChildProcess>(
         std::vector<std::string>{"weston", "--backend=headless-backend.so", "--socket=" + socketName,
-            "--config=" + config, "--log=" + m_folder + "/weston.log", "--modules=systemd-notify.so",
+            "--config=" + config, "--log=" + folder + "/weston.log", "--modules=systemd-notify.so",
             "--width=" + std::to_string(sizes[0].first), "--height=" + std::to_string(sizes[0].second),
             "--scale=" + sandboxSetting("scale", "1")},
         reportFd);
     unsetenv("NOTIFY_SOCKET");
-    if (!compositor->isRunning() || !readiness.waitForReady(startTimeoutMs)) {
+    if (!weston->isRunning() || !readiness.waitForReady(startTimeoutMs)) {
         // Its log goes with the sandbox's folder: keep what it said.
         std::ostringstream log;
-        log << std::ifstream(m_folder + "/weston.log").rdbuf();
-        m_failure += "the private Wayland compositor did not start; its log:\n" + log.str();
+        log << std::ifstream(folder + "/weston.log").rdbuf();
+        failure += "the private Wayland compositor did not start; its log:\n" + log.str();
         return;
     }
     setenv("WAYLAND_DISPLAY", socketName.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "wayland", 1);
     unsetenv("DISPLAY");
     withoutSessionBus();
-    m_compositor = std::move(compositor);
+    compositor = std::move(weston);
 }
 
-void TestSandbox::withoutSessionBus()
+void TestSandbox::Impl::withoutSessionBus()
 {
     // Qt's xcb and wayland platforms look for the accessibility bus on the session bus;
     // without a private one they must find none, neither the machine's nor an autolaunched one.
     if (!requested("session-bus"))
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_folder + "/no-session-bus").c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-session-bus").c_str(), 1);
+}
+
+bool settingsStayInSandbox()
+{
+    return QSettings().fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + '/');
+}
+
+TestSandbox::TestSandbox() : m_impl(std::make_unique<Impl>()) {}
+
+TestSandbox::~TestSandbox() = default;
+
+const std::string& TestSandbox::failure() const
+{
+    return m_impl->failure;
 }
 
 } // namespace ZQtUtilTest

@@ -1,0 +1,103 @@
+// System information against what this suite asks Win32 for itself.
+#include <Util/SystemInfo.h>
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace Zelvan::Util;
+
+namespace {
+
+MEMORYSTATUSEX memoryStatus()
+{
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    EXPECT_TRUE(GlobalMemoryStatusEx(&status));
+    return status;
+}
+
+SYSTEM_INFO nativeSystemInfo()
+{
+    SYSTEM_INFO info{};
+    GetNativeSystemInfo(&info);
+    return info;
+}
+
+// A text value of the first processor's key, or the empty text.
+QString processorText(const wchar_t* name)
+{
+    wchar_t buffer[512] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", name, RRF_RT_REG_SZ,
+            nullptr, buffer, &size)
+        != ERROR_SUCCESS)
+        return QString();
+    return QString::fromWCharArray(buffer);
+}
+
+std::string mebibytes(DWORDLONG bytes)
+{
+    return std::to_string(bytes / (1024 * 1024));
+}
+
+} // namespace
+
+TEST(SystemInfoOnWindows, MemoryIsWhatGlobalMemoryStatusExReports)
+{
+    const MEMORYSTATUSEX status = memoryStatus();
+    EXPECT_EQ(MemoryPhysicalMb(), status.ullTotalPhys);
+    EXPECT_EQ(TotalPagefileMb(), mebibytes(status.ullTotalPageFile));
+    // What can still be committed moves with every allocation on the machine: close is enough.
+    const long long available = static_cast<long long>(MemoryVirtualMb());
+    EXPECT_LT(std::llabs(available - static_cast<long long>(status.ullAvailPageFile)), 512LL << 20);
+    EXPECT_EQ(PagefileMb(), std::to_string(MemoryVirtualMb() / (1024 * 1024)));
+}
+
+TEST(SystemInfoOnWindows, ProcessorIsWhatTheSystemAndItsKeyReport)
+{
+    const SYSTEM_INFO info = nativeSystemInfo();
+    EXPECT_EQ(ProcessorCount(), info.dwNumberOfProcessors);
+    ASSERT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+    EXPECT_EQ(ProcessorArchitect(), "x64");
+
+    const QString name = processorText(L"ProcessorNameString");
+    ASSERT_FALSE(name.isEmpty()) << "the processor key names no processor";
+    EXPECT_EQ(ProcessorName(), name);
+
+    DWORD mhz = 0;
+    DWORD size = sizeof(mhz);
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", L"~MHz",
+                  RRF_RT_REG_DWORD, nullptr, &mhz, &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(ProcessorMHz(), std::to_string(mhz));
+}
+
+TEST(SystemInfoOnWindows, SystemNameAndWordSizes)
+{
+    EXPECT_EQ(OSName(), "Windows");
+    EXPECT_EQ(OSBits(), "64");
+    EXPECT_EQ(AppBits(), "64");
+
+    OSVERSIONINFOEXW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)));
+    EXPECT_EQ(SPName(), QString::fromWCharArray(version.szCSDVersion));
+    EXPECT_EQ(SPVersion(), QString("%1.%2").arg(version.wServicePackMajor).arg(version.wServicePackMinor));
+    EXPECT_EQ(OSEdition(), version.wProductType == VER_NT_WORKSTATION ? "Workstation"
+            : version.wProductType == VER_NT_DOMAIN_CONTROLLER    ? "Domain controller"
+                                                                  : "Server");
+}
+
+TEST(SystemInfoOnWindows, MonitorsAreWhatGetSystemMetricsReports)
+{
+    EXPECT_EQ(MainMonitorWidth(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(MainMonitorHeight(), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(MonitorsCount(), static_cast<unsigned int>(GetSystemMetrics(SM_CMONITORS)));
+    EXPECT_GT(MainMonitorWidth(), 0);
+}
