@@ -41,8 +41,10 @@ enum class AutoLauncherImplType {
     /// empty, start with a dot, or hold a "/", a control character (a NUL and line breaks
     /// included) or half of a surrogate pair are refused, as are programs and arguments
     /// holding a NUL, another control character than tab, line feed and carriage return,
-    /// or half of a surrogate pair (the file is UTF-8); a file that cannot be written or
-    /// removed gives false, and a failed write leaves the previous entry as it was.
+    /// or half of a surrogate pair (the file is UTF-8), and program paths holding a "%"
+    /// (launchers look the program up before they read "%%" as "%", and never find it); a
+    /// file that cannot be written or removed gives false, and a failed write leaves the
+    /// previous entry as it was.
     ///
     /// Inside a Flatpak sandbox that folder is the sandbox's own, which nothing starts
     /// from: adding and removing ask the background portal
@@ -70,7 +72,8 @@ enum class AutoLauncherImplType {
     /// entry name with every character but ASCII letters, digits, ":", "_", "." and "-"
     /// written as `\xNN` per UTF-8 byte; the name rules are those of the Linux registry
     /// form, the unit name may hold at most 255 characters, and a program path must not
-    /// start with one of "@-:+!" (ExecStart's prefixes).
+    /// start with one of "@-:+!" (ExecStart's prefixes) nor hold a quote, a back slash, a
+    /// "$", a tab or a line break, which systemd does not take in a program's name.
     ///
     /// Each command may take 5000 ms; one that takes longer counts as failed and is stopped. Adding fails when the command reports failure; removing succeeds when the
     /// command ran, whether or not there was an entry. GetAutorunNames() is always empty.

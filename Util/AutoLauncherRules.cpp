@@ -247,6 +247,15 @@ bool AcceptEntryCommand(const QString& programPath, const QStringList& arguments
     return true;
 }
 
+bool AcceptDesktopEntryCommand(const QString& programPath, const QStringList& arguments)
+{
+    // Launchers look the program up before they expand field codes: a program path written
+    // with "%%" is never found.
+    if (programPath.contains('%'))
+        return refuseCommandPart(programPath);
+    return AcceptEntryCommand(programPath, arguments);
+}
+
 QString DesktopEntryExec(const QString& programPath, const QStringList& arguments)
 {
     QString exec = execWord(programPath);
@@ -284,8 +293,15 @@ bool AcceptUnitName(const QString& name)
 bool AcceptUnitCommand(const QString& programPath, const QStringList& arguments)
 {
     static const QString s_execStartPrefixes = QStringLiteral("@-:+!");
+    // systemd takes no quote, back slash or control character in an executable's name, and
+    // expands no "$$" there, so "$" has no form either.
+    static const QString s_unsafeInProgram = QStringLiteral("\"'\\$\t\n\r");
     if (!programPath.isEmpty() && s_execStartPrefixes.contains(programPath.at(0)))
         return refuseCommandPart(programPath);
+    for (const QChar c : programPath) {
+        if (s_unsafeInProgram.contains(c))
+            return refuseCommandPart(programPath);
+    }
     return AcceptEntryCommand(programPath, arguments);
 }
 

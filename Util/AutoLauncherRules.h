@@ -50,6 +50,8 @@ bool AcceptEntryName(const QString& name);
 // holding a NUL, a control character other than tab, line feed and carriage return, or
 // half of a surrogate pair, which the files (UTF-8) cannot hold.
 bool AcceptEntryCommand(const QString& programPath, const QStringList& arguments);
+// AcceptEntryCommand, and a program path without "%", which launchers never find.
+bool AcceptDesktopEntryCommand(const QString& programPath, const QStringList& arguments);
 
 // The Exec value of a desktop entry running the program with the arguments, quoted and
 // escaped so that it reads back as exactly them.
@@ -62,7 +64,8 @@ QByteArray DesktopEntry(const QString& name, const QString& programPath, const Q
 QString SystemdUnitName(const QString& name);
 // AcceptEntryName, and the unit name no longer than 255 characters; with one ERROR line.
 bool AcceptUnitName(const QString& name);
-// AcceptEntryCommand, and a program path that ExecStart cannot take for a prefix.
+// AcceptEntryCommand, and a program path that ExecStart cannot take for a prefix, with no
+// quote, back slash, "$", tab or line break, which systemd cannot start.
 bool AcceptUnitCommand(const QString& programPath, const QStringList& arguments);
 // The ExecStart value: every word quoted and escaped so that it reads back as exactly
 // the program and the arguments, with no variable or specifier expanded.

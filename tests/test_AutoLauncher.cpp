@@ -11,8 +11,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -67,8 +70,34 @@ const Command s_commands[] = {
         {QString::fromUtf8("\xC3\x9Cn\xC3\xAF c\xC3\xB8"
                            "d\xC3\xA9 \xE2\x9C\x93"),
             "=", "key=value"}},
-    {"odd program path", QString::fromUtf8("/opt/odd$dir/it's \"here\"/%tool\\"), {"--x"}},
-    {"program path with a line break", "/opt/a\nb/tool", {"-"}},
+};
+
+// Program paths that a launcher either starts exactly as given or refuses: systemd takes
+// no quote, back slash, "$" or control character in an executable's name, and GLib's
+// launcher looks a desktop entry's program up before it expands "%%".
+struct ProgramPath
+{
+    const char* label;
+    QString path;
+    bool entry; // accepted for an autostart entry
+    bool unit;  // accepted for a systemd unit
+};
+
+const ProgramPath s_programPaths[] = {
+    {"spaces", "/opt/My Apps/tool", true, true},
+    {"dollar", "/opt/odd$dir/$HOME", true, false},
+    {"single quote", "/opt/it's/tool", true, false},
+    {"double quote", "/opt/\"here\"/tool", true, false},
+    {"back slash", "/opt/back\\slash/tool\\", true, false},
+    {"percent", "/opt/100%/%tool", false, true},
+    {"line feed", "/opt/a\nb/tool", true, false},
+    {"tab", "/opt/a\tb/tool", true, false},
+    {"carriage return", "/opt/a\rb/tool", true, false},
+    {"shell syntax", "/opt/`id`;(x)|&<in>out*?#~=[a]!/tool", true, true},
+    {"other text",
+        QString::fromUtf8("/opt/\xC3\x9Cn\xC3\xAF c\xC3\xB8"
+                          "d\xC3\xA9 \xE2\x9C\x93/tool"),
+        true, true},
 };
 
 // Names that are refused everywhere on Linux, as file names.
@@ -598,4 +627,150 @@ TEST_F(AutoLauncherTest, WithoutSystemctlEveryOperationFails)
         errors[1].rfind("Checking whether the app is in autorun is failed: systemctl cannot be started: ", 0), 0u);
     EXPECT_EQ(errors[2].rfind("Removing application from startup is failed: systemctl cannot be started: ", 0), 0u);
     EXPECT_TRUE(calls().empty());
+}
+
+// ---- What the peers that start the written files make of them
+
+// Program paths inside a folder of the test's own, each a link to the stand-in program
+// that records how it was started; GLib's launcher starts the entries, systemd-analyze
+// parses the units.
+class LaunchPeerTest : public AutoLauncherTest
+{
+protected:
+    void SetUp() override
+    {
+        AutoLauncherTest::SetUp();
+        ASSERT_TRUE(m_programs.isValid());
+        for (const char* peer : {"gio", "desktop-file-validate", "systemd-analyze"}) {
+            if (QStandardPaths::findExecutable(peer).isEmpty())
+                GTEST_SKIP() << peer << " is not installed (scripts/setup installs it)";
+        }
+    }
+
+    // `path` made absolute inside the test's folder, with the stand-in program there.
+    QString placeProgram(const QString& path)
+    {
+        const QString program = m_programs.path() + path;
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+        EXPECT_TRUE(QFile::link(ZQTUTIL_TEST_ARGV_RECORDER, program)) << program.toStdString();
+        return program;
+    }
+
+    // The entry checked by desktop-file-validate, then started by `gio launch`: the words
+    // the program was started with; nothing, with the peer's complaint, if either failed.
+    std::optional<QStringList> launchEntry(const QString& name)
+    {
+        const QString recorded = m_programs.filePath("argv");
+        QFile::remove(recorded);
+        if (!runPeer("desktop-file-validate", {desktopFile(name)}) || !runPeer("gio", {"launch", desktopFile(name)}))
+            return std::nullopt;
+        // gio returns once the program is started, not when it ends.
+        for (int waited = 0; waited < 10000 && !QFile::exists(recorded); waited += 20)
+            QThread::msleep(20);
+        const QByteArray words = fileContents(recorded);
+        if (!words.endsWith('\0')) {
+            ADD_FAILURE() << "the program did not run";
+            return std::nullopt;
+        }
+        QStringList argv;
+        for (const QByteArray& word : words.left(words.size() - 1).split('\0'))
+            argv << QString::fromUtf8(word);
+        return argv;
+    }
+
+    // The command line of the unit as `systemd-analyze verify` parses it (its debug dump);
+    // nothing, with its complaint, if it found a fault.
+    std::optional<QStringList> verifyUnit(const QString& unit)
+    {
+        QString output;
+        if (!runPeer("systemd-analyze", {"--user", "verify", unitFile(unit)}, &output))
+            return std::nullopt;
+        const QString marker = QStringLiteral("Command Line: ");
+        const QStringList lines = output.split('\n');
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].trimmed() == "-> ExecStart:" && lines[i + 1].trimmed().startsWith(marker)) {
+                const QString line = lines[i + 1];
+                const auto words = ZQtUtilTest::parseSystemdCommandLine(line.mid(line.indexOf(marker) + marker.size()));
+                if (!words)
+                    ADD_FAILURE() << "unreadable: " << line.toStdString();
+                return words;
+            }
+        }
+        ADD_FAILURE() << "no command line in the output of systemd-analyze:\n" << output.toStdString();
+        return std::nullopt;
+    }
+
+    QTemporaryDir m_programs;
+
+private:
+    bool runPeer(const QString& peer, const QStringList& arguments, QString* output = nullptr)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZQTUTIL_TEST_ARGV_FILE", m_programs.filePath("argv"));
+        environment.insert("SYSTEMD_LOG_LEVEL", "debug");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(peer, arguments);
+        const bool finished = process.waitForFinished(30000);
+        const QString said = QString::fromUtf8(process.readAll());
+        if (output)
+            *output = said;
+        if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            ADD_FAILURE() << peer.toStdString() << " failed: " << said.toStdString();
+            return false;
+        }
+        // desktop-file-validate exits with 0 after hints; a clean entry gets none.
+        if (peer == "desktop-file-validate" && !said.isEmpty()) {
+            ADD_FAILURE() << peer.toStdString() << " complained: " << said.toStdString();
+            return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(LaunchPeerTest, EntriesStartTheProgramWithExactlyItsArguments)
+{
+    const QString program = placeProgram("/opt/app/bin/tool");
+    for (const Command& command : s_commands) {
+        SCOPED_TRACE(command.label);
+        ASSERT_TRUE(m_entries->AddToAutorun("Entry", program, command.arguments));
+        EXPECT_EQ(launchEntry("Entry"), QStringList(program) + command.arguments);
+    }
+}
+
+TEST_F(LaunchPeerTest, UnitsStartTheProgramWithExactlyItsArguments)
+{
+    const QString program = placeProgram("/opt/app/bin/tool");
+    for (const Command& command : s_commands) {
+        SCOPED_TRACE(command.label);
+        ASSERT_TRUE(m_units->AddToAutorun("Unit", program, command.arguments));
+        EXPECT_EQ(verifyUnit("Unit.service"), QStringList(program) + command.arguments);
+    }
+}
+
+TEST_F(LaunchPeerTest, ProgramPathsAreStartedAsGivenOrRefused)
+{
+    for (const ProgramPath& row : s_programPaths) {
+        SCOPED_TRACE(row.label);
+        const QString program = placeProgram(row.path);
+        const QStringList command = {program, "--x", "a b"};
+        for (const bool unit : {false, true}) {
+            const std::shared_ptr<IAutoLauncher>& launcher = unit ? m_units : m_entries;
+            const bool accepted = unit ? row.unit : row.entry;
+            SCOPED_TRACE(unit ? "unit" : "entry");
+            const LogCapture capture;
+            ASSERT_EQ(launcher->AddToAutorun("Tool", program, command.mid(1)), accepted);
+            if (!accepted) {
+                const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_EQ(errors[0].rfind("Autorun command is refused: \"" + m_programs.path().toStdString(), 0), 0u);
+                continue;
+            }
+            EXPECT_EQ(unit ? readUnit("Tool.service", "Tool") : readDesktopEntry("Tool"), command);
+            EXPECT_EQ(unit ? verifyUnit("Tool.service") : launchEntry("Tool"), command);
+        }
+        ASSERT_TRUE(m_entries->RemoveFromAutorun("Tool"));
+        ASSERT_TRUE(m_units->RemoveFromAutorun("Tool"));
+    }
 }

@@ -231,6 +231,57 @@ std::optional<QStringList> parseExecStart(const QString& line)
     return words;
 }
 
+std::optional<QStringList> parseSystemdCommandLine(const QString& line)
+{
+    QStringList words;
+    int i = 0;
+    const int n = line.size();
+    while (i < n) {
+        if (line[i] == ' ') {
+            ++i;
+            continue;
+        }
+        QString word;
+        if (line[i] == '"') {
+            ++i;
+            while (i < n && line[i] != '"') {
+                if (line[i] == '\\') {
+                    if (++i == n)
+                        return std::nullopt;
+                    const std::map<QChar, QChar> escapes = {
+                        {'"', '"'}, {'\\', '\\'}, {'`', '`'}, {'$', '$'}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}};
+                    const auto escape = escapes.find(line[i]);
+                    if (escape == escapes.end())
+                        return std::nullopt;
+                    word += escape->second;
+                    ++i;
+                } else {
+                    word += line[i++];
+                }
+            }
+            if (i++ == n || (i < n && line[i] != ' '))
+                return std::nullopt;
+        } else {
+            while (i < n && line[i] != ' ') {
+                if (line[i] == '"' || line[i] == '\\')
+                    return std::nullopt;
+                word += line[i++];
+            }
+        }
+        if (!words.isEmpty()) {
+            QString expanded;
+            for (int j = 0; j < word.size(); ++j) {
+                if (word[j] == '$' && (++j == word.size() || word[j] != '$'))
+                    return std::nullopt;
+                expanded += word[j];
+            }
+            word = expanded;
+        }
+        words << word;
+    }
+    return words;
+}
+
 std::optional<QStringList> readDesktopEntry(const QByteArray& contents, const QString& name)
 {
     const auto groups = parseKeyFile(contents);

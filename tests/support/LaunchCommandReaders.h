@@ -32,6 +32,12 @@ std::optional<QStringList> parseExec(const QString& exec);
 // prefix before the program.
 std::optional<QStringList> parseExecStart(const QString& line);
 
+// The command line systemd prints for a parsed ExecStart (systemd-analyze's debug dump,
+// "Command Line: ..."): words split at spaces, each bare or in double quotes with \" \\ \`
+// \$ \n \t \r escapes; then in the arguments "$$" made "$", as systemd does when it starts
+// the command, with no other "$" left.
+std::optional<QStringList> parseSystemdCommandLine(const QString& line);
+
 // The Exec words of a desktop entry for `name`, after checking that it holds exactly the
 // keys Type=Application, Name and Exec in its one group.
 std::optional<QStringList> readDesktopEntry(const QByteArray& contents, const QString& name);

@@ -88,7 +88,7 @@ bool AutoLauncherImpl::IsInAutorun(const QString& name)
 
 bool AutoLauncherImpl::AddToAutorun(const QString& name, const QString& programPath, const QStringList& arguments)
 {
-    if (!Internal::AcceptEntryName(name) || !Internal::AcceptEntryCommand(programPath, arguments))
+    if (!Internal::AcceptEntryName(name) || !Internal::AcceptDesktopEntryCommand(programPath, arguments))
         return false;
     if (Backend::InFlatpakSandbox() && !grantedInSandbox(name, programPath, arguments))
         return false;
