@@ -52,6 +52,7 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/FileUtils.cpp
     Platforms/linux/Portal.cpp
     Platforms/linux/RegistryHelper.cpp
+    Platforms/linux/SettingsFileText.cpp
     Platforms/linux/SleepBlocker.cpp
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp

@@ -1,16 +1,22 @@
 // The registry reader on stores written from the input inside the sandbox (its
-// XDG_CONFIG_HOME and two XDG_CONFIG_DIRS folders). Values an application wrote through
+// XDG_CONFIG_HOME and two XDG_CONFIG_DIRS folders). Texts an application wrote through
 // QSettings are read back through their key paths exactly, from the first store that has
-// them, cut at a NUL and left out beyond 260 characters; a store of arbitrary bytes gives
-// what QSettings itself reads from that file at that group, or nothing, and never more
-// than 260 characters.
+// them as a text (values of other types are passed over), cut at a NUL and left out
+// beyond 260 characters. A store of arbitrary bytes never crashes the reader nor gives
+// more than 260 characters; where QSettings can read the file without decoding values
+// (which it would do for the input too, with no limit), the reader gives the text
+// QSettings reads from that file at that group, or nothing for a value of another type.
 #include "FuzzInput.h"
 #include "FuzzSandbox.h"
 
 #include <Util/RegistryHelper.h>
 
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +50,40 @@ bool validUtf16(const QString& text)
     return QString::fromUtf8(text.toUtf8()) == text;
 }
 
+// Whether QSettings could decode a value of the file: every form it decodes holds a "(",
+// which only a "(" or a numeric escape can give.
+bool decodable(const std::string& contents)
+{
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const char c = contents[i];
+        if (c == '(')
+            return true;
+        if (c == '\\' && i + 1 < contents.size()
+            && (contents[i + 1] == 'x' || (contents[i + 1] >= '0' && contents[i + 1] <= '7')))
+            return true;
+    }
+    return false;
+}
+
+// A value that is no text, of a kind the input picks.
+QVariant otherValue(FuzzInput& input)
+{
+    switch (input.number<uint8_t>() % 6) {
+    case 0:
+        return QStringList{input.utf16(8), input.utf16(8)};
+    case 1:
+        return QVariantList{input.number<int>(), input.utf16(8)};
+    case 2:
+        return QRect(input.number<int8_t>(), input.number<int8_t>(), input.number<int8_t>(), input.number<int8_t>());
+    case 3:
+        return QSize(input.number<int8_t>(), input.number<int8_t>());
+    case 4:
+        return QPoint(input.number<int8_t>(), input.number<int8_t>());
+    default:
+        return QVariant();
+    }
+}
+
 // The registry path's text for `groups` of application `app`, with the separators and the
 // case of SOFTWARE as the input likes them.
 QString registryPath(FuzzInput& input, const QString& organization, const QString& app, const QStringList& groups)
@@ -63,7 +103,7 @@ QString cut(QString text)
 
 struct Written
 {
-    bool present[StoreCount] = {};
+    bool text[StoreCount] = {};
     QString value[StoreCount];
 };
 
@@ -111,10 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         const QString found = RegistryHelper({path}, flags).GetValue(name);
         FUZZ_REQUIRE(found.size() <= 260 && !found.contains(QChar(0)));
 
+        if (decodable(contents))
+            return 0;
         const QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
         const QString key = (groups + QStringList(name)).join('/');
         QString expected;
-        if (!name.isEmpty() && settings.contains(key))
+        if (!name.isEmpty() && settings.contains(key) && settings.value(key).userType() == QMetaType::QString)
             expected = cut(settings.value(key).toString());
         FUZZ_REQUIRE(found == (expected.size() <= 260 ? expected : QString()));
         return 0;
@@ -129,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             key << keyName(input);
         key << keyName(input);
         key.removeAll(QString());
+        const bool text = input.number<uint8_t>() % 4 != 0;
         QString value = input.utf16(input.flag() ? 300 : 20);
         if (key.isEmpty() || !validUtf16(key.join(QString())) || !validUtf16(value))
             continue;
@@ -137,22 +180,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             : std::make_unique<QSettings>(
                 QString::fromStdString(folderOf(store)) + '/' + organization + '/' + app + ".conf",
                 QSettings::NativeFormat);
-        settings->setValue(key.join('/'), value);
+        settings->setValue(key.join('/'), text ? QVariant(value) : otherValue(input));
         settings->sync();
         FUZZ_REQUIRE(settings->status() == QSettings::NoError);
-        written[key].present[store] = true;
+        written[key].text[store] = text;
         written[key].value[store] = value;
     }
 
     for (const auto& [key, places] : written) {
         const QString path = registryPath(input, organization, app, key.mid(0, key.size() - 1));
-        // The user's store first; then the machine folder that has the value decides.
+        // The user's store first; then the machine folder that has the value as a text
+        // decides.
         QString expected;
-        if (places.present[User] && cut(places.value[User]).size() <= 260) {
+        if (places.text[User] && cut(places.value[User]).size() <= 260) {
             expected = cut(places.value[User]);
         } else {
             for (const Store store : {FirstMachineFolder, SecondMachineFolder}) {
-                if (places.present[store]) {
+                if (places.text[store]) {
                     const QString text = cut(places.value[store]);
                     expected = text.size() <= 260 ? text : QString();
                     break;

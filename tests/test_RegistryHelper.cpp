@@ -4,15 +4,23 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Zelvan::Util::RegistryHelper;
@@ -61,6 +69,16 @@ protected:
         settings->setValue(key, value);
         settings->sync();
         ASSERT_EQ(settings->status(), QSettings::NoError);
+    }
+
+    // The current user's file of `application`, written as given.
+    QString writeUserFile(const QString& application, const QByteArray& contents)
+    {
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + '/' + m_organization;
+        QFile file(folder + '/' + application + ".conf");
+        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+        return file.fileName();
     }
 
     QTemporaryDir m_first;
@@ -232,4 +250,254 @@ TEST_F(RegistryHelperTest, ReadsFromSeveralThreads)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(8, 0));
+}
+
+namespace {
+
+// A file as an application or a person may have written it, and where the key is read.
+struct StoredCase
+{
+    const char* label;
+    QByteArray contents;
+    const char* group; // below the application, "\\" between groups
+    const char* name;
+};
+
+// Texts read as QSettings reads them: its quoting, escapes, comments, groups and keys.
+const StoredCase s_texts[] = {
+    {"plain", "Value=plain text\n", "", "Value"},
+    {"quoted with a comma", "Value=\"a, b\"\n", "", "Value"},
+    {"named escapes", "Value=tab\\there\\nnew \\\"q\\\" \\\\ \\? \\' \\a\n", "", "Value"},
+    {"numeric escapes", "Value=\\x41\\102\\x263a \\x\\9\n", "", "Value"},
+    {"blanks at the ends", "Value=   padded \t \n", "", "Value"},
+    {"blanks kept in quotes", "Value=\"  padded  \"\n", "", "Value"},
+    {"comment after the value", "Value=text ; a comment\n", "", "Value"},
+    {"comment and blank lines", "; first\n\n  ; second\nValue=after comments\n", "", "Value"},
+    {"continued line", "Value=first \\\n second\n", "", "Value"},
+    {"quotes over two lines", "Value=\"first\nsecond\"\n", "", "Value"},
+    {"group and sub-group", "[Group]\nSub\\Value=deep\n", "Group\\Sub", "Value"},
+    {"escaped key", "caf%U00e9=accented\n", "", "caf\xC3\xA9"},
+    {"escaped group", "[G%20H]\nValue=spaced group\n", "G H", "Value"},
+    {"explicit general part", "[General]\nValue=general\n", "", "Value"},
+    {"group named General", "[%General]\nValue=group\n", "General", "Value"},
+    {"last of two entries", "Value=first\nValue=second\n", "", "Value"},
+    {"part given twice", "[G]\nValue=first\n[H]\nOther=x\n[G]\nValue=second\n", "G", "Value"},
+    {"UTF-8 after a byte order mark", "\xEF\xBB\xBF[G]\nValue=caf\xC3\xA9\n", "G", "Value"},
+    {"Latin-1 without one", "Value=caf\xC3\xA9\n", "", "Value"},
+    {"at signs", "Value=@@at\n", "", "Value"},
+    {"string form", "Value=@String(wrapped)\n", "", "Value"},
+    {"byte array form", "Value=@ByteArray(bytes)\n", "", "Value"},
+    {"bare at sign", "Value=@home\n", "", "Value"},
+    {"no line end", "Value=last", "", "Value"},
+};
+
+// Values that are no texts: the search goes on to the local machine's "fallback".
+const StoredCase s_otherValues[] = {
+    {"list", "Value=a, b\n", "", "Value"},
+    {"serialized int", "Value=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n", "", "Value"},
+    {"date and time", "Value=@DateTime(\\0\\0\\0\\x10\\0)\n", "", "Value"},
+    {"rectangle", "Value=@Rect(1 2 3 4)\n", "", "Value"},
+    {"malformed rectangle", "Value=@Rect(1 2)\n", "", "Value"},
+    {"size", "Value=@Size(1 2)\n", "", "Value"},
+    {"point", "Value=@Point(1 2)\n", "", "Value"},
+    {"invalid", "Value=@Invalid()\n", "", "Value"},
+};
+
+QString GroupPath(const StoredCase& row)
+{
+    return QString("App") + (*row.group ? "\\" + QString::fromUtf8(row.group) : QString());
+}
+
+} // namespace
+
+TEST_F(RegistryHelperTest, StoredTextsReadAsQSettingsReadsThem)
+{
+    for (const StoredCase& row : s_texts) {
+        SCOPED_TRACE(row.label);
+        m_organization = ZQtUtilTest::currentTestId().replace('.', '_') + '_' + QString(row.label).replace(' ', '_');
+        const QString file = writeUserFile("App", row.contents);
+        const QString key = QString::fromUtf8(row.group).replace('\\', '/') + '/' + QString::fromUtf8(row.name);
+        const QVariant stored = QSettings(file, QSettings::IniFormat).value(key);
+        ASSERT_TRUE(stored.userType() == QMetaType::QString || stored.userType() == QMetaType::QByteArray);
+        EXPECT_EQ(RegistryHelper({path(GroupPath(row))}, CU).GetValue(QString::fromUtf8(row.name)), stored.toString());
+    }
+}
+
+TEST_F(RegistryHelperTest, ValuesThatAreNoTextMoveTheSearchOn)
+{
+    for (const StoredCase& row : s_otherValues) {
+        SCOPED_TRACE(row.label);
+        m_organization = ZQtUtilTest::currentTestId().replace('.', '_') + '_' + QString(row.label).replace(' ', '_');
+        writeUserFile("App", row.contents);
+        write(Store::MachineFirst, "App", "Value", "first fallback");
+        EXPECT_EQ(RegistryHelper({path("App")}, CU | LM).GetValue("Value"), "first fallback");
+        // Within the local machine too, the next folder is asked.
+        write(Store::MachineSecond, "App", "Value", "second fallback");
+        const QString machineFile = m_first.filePath(m_organization + "/App.conf");
+        QFile::remove(machineFile);
+        QFile file(machineFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.contents);
+        file.close();
+        EXPECT_EQ(RegistryHelper({path("App")}, CU | LM).GetValue("Value"), "second fallback");
+    }
+}
+
+namespace {
+
+// What one lookup did in a process of its own, so that a lookup that crashes (an abort on
+// a huge claimed list, a stack overflow) fails its case instead of the suite: whether it
+// returned, its text, how far it raised the process's peak memory, how long it took.
+struct IsolatedLookup
+{
+    bool returned = false;
+    QString text;
+    qint64 peakGrowth = 0; // bytes
+    double seconds = 0;
+};
+
+IsolatedLookup LookUpInAChild(const RegistryHelper& helper, const QString& name)
+{
+    IsolatedLookup lookup;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return lookup;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        // Memory the parent freed would serve the lookup without raising the peak: give it
+        // back, and start the peak from what is in use now.
+        ::malloc_trim(0);
+        QFile clearRefs("/proc/self/clear_refs");
+        if (clearRefs.open(QIODevice::WriteOnly))
+            clearRefs.write("5");
+        clearRefs.close();
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = helper.GetValue(name);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const QByteArray report = QJsonDocument(
+            QJsonObject{{"text", text}, {"growth", double(after.ru_maxrss - before.ru_maxrss) * 1024},
+                {"seconds", seconds}}).toJson(QJsonDocument::Compact);
+        const bool written = ::write(fds[1], report.constData(), std::size_t(report.size())) == report.size();
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, int(count));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return lookup;
+    const QJsonObject object = QJsonDocument::fromJson(report).object();
+    lookup.returned = object.contains("text");
+    lookup.text = object.value("text").toString();
+    lookup.peakGrowth = qint64(object.value("growth").toDouble());
+    lookup.seconds = object.value("seconds").toDouble();
+    return lookup;
+}
+
+// QSettings' escapes for bytes of QDataStream data.
+QByteArray Escaped(const QByteArray& bytes)
+{
+    QByteArray text;
+    for (const char byte : bytes)
+        text += "\\x" + QByteArray::number(uchar(byte), 16);
+    return text;
+}
+
+QByteArray BigEndian(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, int(sizeof bytes));
+}
+
+// A serialized list that claims `count` elements and holds none.
+QByteArray ClaimedList(quint32 count)
+{
+    return "Value=@Variant(" + Escaped(BigEndian(QMetaType::QVariantList) + BigEndian(count)) + ")\n";
+}
+
+// Serialized lists, each the one element of the one before.
+QByteArray NestedLists(int depth)
+{
+    const QByteArray level = Escaped(BigEndian(QMetaType::QVariantList) + BigEndian(1));
+    return "Value=@Variant(" + level.repeated(depth) + Escaped(BigEndian(QMetaType::Int) + BigEndian(5)) + ")\n";
+}
+
+// A large image in little room: as QSettings writes it, compressed.
+QByteArray LargeImage()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("image.conf");
+    {
+        QImage image(4096, 4096, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue("Value", image);
+    }
+    QFile written(file);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+// Many parts and entries, the key asked for in the last part.
+QByteArray ManyEntries(int parts, int entriesPerPart)
+{
+    QByteArray contents;
+    for (int part = 0; part < parts; ++part) {
+        contents += "[Part" + QByteArray::number(part) + "]\n";
+        for (int entry = 0; entry < entriesPerPart; ++entry)
+            contents += "Entry" + QByteArray::number(entry) + "=\"value, with \\\"escapes\\\"\" ; and a comment\n";
+    }
+    return contents + "[ZZZ]\nValue=found at the end\n";
+}
+
+struct HostileCase
+{
+    const char* label;
+    QByteArray contents;
+    const char* group;
+    const char* expected;
+};
+
+} // namespace
+
+TEST_F(RegistryHelperTest, HostileFilesCostNoMoreThanReadingThem)
+{
+    const HostileCase cases[] = {
+        {"a list claiming 2^31 elements", ClaimedList(0x7fffffff), "", "fallback"},
+        {"lists nested 100,000 deep", NestedLists(100000), "", "fallback"},
+        {"a large image", LargeImage(), "", "fallback"},
+        {"a list of a million elements", "Value=" + QByteArray("a,").repeated(1000000) + "\n", "", "fallback"},
+        {"a text of four megabytes", "Value=" + QByteArray(4 << 20, 'x') + "\n", "", "fallback"},
+        {"a hundred thousand entries", ManyEntries(4000, 25), "ZZZ", "found at the end"},
+        {"invalid UTF-8 after a byte order mark", "\xEF\xBB\xBF\nValue=\xC3\x28 \xFF\xFE \xF0\x9F end\n", "", nullptr},
+        {"invalid UTF-8 without one", "Value=\xC3\x28 \xFF\xFE \xF0\x9F end\n", "", nullptr},
+    };
+    for (const HostileCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        ASSERT_FALSE(row.contents.isEmpty());
+        m_organization = ZQtUtilTest::currentTestId().replace('.', '_') + '_' + QString(row.label).replace(' ', '_');
+        const QString file = writeUserFile("App", row.contents);
+        const QString group = QString::fromUtf8(row.group);
+        write(Store::MachineFirst, "App", group.isEmpty() ? "Value" : group + "/Value", "fallback");
+        // No value to decode here: QSettings itself tells what the text is.
+        const QString expected = row.expected ? QString::fromUtf8(row.expected)
+                                              : QSettings(file, QSettings::IniFormat).value("Value").toString();
+
+        const IsolatedLookup lookup =
+            LookUpInAChild(RegistryHelper({path(group.isEmpty() ? "App" : "App\\" + group)}, CU | LM), "Value");
+        ASSERT_TRUE(lookup.returned);
+        EXPECT_EQ(lookup.text, expected);
+        // The file, the text made of it and a few buffers; room for the allocator's slack.
+        EXPECT_LE(lookup.peakGrowth, 4 * row.contents.size() + (16 << 20)) << row.contents.size() << " bytes";
+        std::printf("%s: %d bytes read in %.3f s, peak memory %+lld bytes\n", row.label, int(row.contents.size()),
+            lookup.seconds, static_cast<long long>(lookup.peakGrowth));
+    }
 }

@@ -1,10 +1,9 @@
 #include "Util/Platforms/RegistryHelperBackend.h"
 
-#include <QSettings>
-#include <QStandardPaths>
+#include "Util/Platforms/linux/SettingsFileText.h"
 
-#include <memory>
-#include <vector>
+#include <QFile>
+#include <QStandardPaths>
 
 namespace Zelvan::Util::Backend {
 
@@ -28,28 +27,25 @@ std::optional<StoreKey> storeKey(const QString& path)
     return StoreKey{parts.at(1), parts.value(2), parts.mid(3).join('/')};
 }
 
-// The current user's file is the one QSettings itself writes for the organisation and
-// application (its paths, QSettings::setPath included); the local machine's are those
-// of each XDG_CONFIG_DIRS entry, which QSettings reads as the system scope.
-std::vector<std::unique_ptr<QSettings>> stores(RegistryRoot root, const StoreKey& key)
+// The files QSettings reads for the organisation and application, most important first:
+// for the current user the one it writes (not the organisation-wide file, which the
+// registry would call another key), for the local machine the one in each XDG_CONFIG_DIRS
+// entry, which QSettings reads as the system scope.
+QStringList storeFiles(RegistryRoot root, const StoreKey& key)
 {
-    std::vector<std::unique_ptr<QSettings>> result;
-    if (root == RegistryRoot::CurrentUser) {
-        auto settings = std::make_unique<QSettings>(
-            QSettings::NativeFormat, QSettings::UserScope, key.organization, key.application);
-        // Not the organisation-wide file, which the registry would call another key.
-        settings->setFallbacksEnabled(false);
-        result.push_back(std::move(settings));
-        return result;
-    }
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
-    if (!folders.isEmpty())
+    if (folders.isEmpty())
+        return {};
+    if (root == RegistryRoot::CurrentUser)
+        folders = QStringList(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    else
         folders.removeFirst(); // the current user's folder
     const QString file = key.application.isEmpty() ? key.organization + QStringLiteral(".conf")
                                                    : key.organization + '/' + key.application + QStringLiteral(".conf");
+    QStringList files;
     for (const QString& folder : folders)
-        result.push_back(std::make_unique<QSettings>(folder + '/' + file, QSettings::NativeFormat));
-    return result;
+        files << folder + '/' + file;
+    return files;
 }
 
 } // namespace
@@ -57,18 +53,24 @@ std::vector<std::unique_ptr<QSettings>> stores(RegistryRoot root, const StoreKey
 std::optional<QString> ReadRegistryText(const RegistryLocation& location, const QString& name)
 {
     const std::optional<StoreKey> key = storeKey(location.path);
-    if (!key || name.isEmpty())
+    if (!key)
         return std::nullopt;
-    const QString valueKey = key->group.isEmpty() ? name : key->group + '/' + name;
-    for (const std::unique_ptr<QSettings>& store : stores(location.root, *key)) {
-        if (!store->contains(valueKey))
+    // As QSettings takes a key: no empty group between the slashes.
+    const QString valueKey = (key->group + '/' + name).split('/', Qt::SkipEmptyParts).join('/');
+    if (name.isEmpty() || valueKey.isEmpty())
+        return std::nullopt;
+    for (const QString& path : storeFiles(location.root, *key)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
             continue;
-        // The most important folder that has the value decides for the location.
-        QString text = store->value(valueKey).toString();
-        const int nul = text.indexOf(QChar(0));
+        // The most important folder that has the value as a text decides for the location.
+        std::optional<QString> text = Internal::StoredSettingsText(file.readAll(), valueKey);
+        if (!text)
+            continue;
+        const int nul = text->indexOf(QChar(0));
         if (nul >= 0)
-            text.truncate(nul);
-        if (text.size() > MaxRegistryTextLength)
+            text->truncate(nul);
+        if (text->size() > MaxRegistryTextLength)
             return std::nullopt;
         return text;
     }

@@ -1,0 +1,373 @@
+// The rules below are those by which QSettings reads its INI files, so that a value is
+// found where QSettings finds it and reads back as the text it wrote.
+#include "Util/Platforms/linux/SettingsFileText.h"
+
+#include <QTextCodec>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace Zelvan::Util::Internal {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The characters that end a run of plain text while lines are split.
+bool IsLineSpecial(char c)
+{
+    return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+struct Line
+{
+    int start = 0;
+    int length = 0;
+    int equals = -1; // the first "=" outside quotes, or -1
+};
+
+// The next line from `position`: leading blanks and comment lines skipped, a line break
+// kept inside quotes and after a back slash, an unquoted ";" ending the line. False at
+// the end of the data.
+bool ReadLine(const QByteArray& data, int& position, Line* line)
+{
+    const int size = data.size();
+    bool inQuotes = false;
+    line->equals = -1;
+    line->start = position;
+    while (line->start < size && IsBlank(data[line->start]))
+        ++line->start;
+    int i = line->start;
+    bool ended = false;
+    while (i < size && !ended) {
+        while (i < size && !IsLineSpecial(data[i]))
+            ++i;
+        if (i == size)
+            break;
+        const char c = data[i++];
+        switch (c) {
+        case '=':
+            if (!inQuotes && line->equals == -1)
+                line->equals = i - 1;
+            break;
+        case '\n':
+        case '\r':
+            if (i == line->start + 1) {
+                ++line->start;
+            } else if (!inQuotes) {
+                --i;
+                ended = true;
+            }
+            break;
+        case '\\':
+            // The escaped character, and the second half of a two-character line break.
+            if (i < size) {
+                const char escaped = data[i++];
+                if (i < size && ((escaped == '\n' && data[i] == '\r') || (escaped == '\r' && data[i] == '\n')))
+                    ++i;
+            }
+            break;
+        case '"':
+            inQuotes = !inQuotes;
+            break;
+        default: // ';'
+            if (i == line->start + 1) {
+                while (i < size && data[i] != '\n' && data[i] != '\r')
+                    ++i;
+                while (i < size && IsBlank(data[i]))
+                    ++i;
+                line->start = i;
+            } else if (!inQuotes) {
+                --i;
+                ended = true;
+            }
+        }
+    }
+    position = i;
+    line->length = i - line->start;
+    return line->length > 0;
+}
+
+// Keys and group names as QSettings reads them, into buffers that are kept from one line
+// to the next: a file of many lines costs no allocation per line.
+class KeyReader
+{
+public:
+    // Appends the key between `from` and `to`: "\" is the group separator, "%XX" and
+    // "%UXXXX" are characters by their hexadecimal code, every other byte is Latin-1.
+    void appendKey(const QByteArray& data, int from, int to, QString& key)
+    {
+        for (int i = from; i < to;) {
+            const char c = data[i];
+            if (c == '\\') {
+                key += QLatin1Char('/');
+                ++i;
+                continue;
+            }
+            if (c != '%' || i == to - 1) {
+                key += QLatin1Char(c);
+                ++i;
+                continue;
+            }
+            const bool wide = data[i + 1] == 'U';
+            const int first = wide ? i + 2 : i + 1;
+            const int digits = wide ? 4 : 2;
+            bool ok = false;
+            ushort code = 0;
+            if (first + digits <= to) {
+                // Read by QByteArray's own rules (blanks, a sign, "0x"), from a buffer
+                // of its own.
+                m_digits.resize(digits);
+                std::copy_n(data.constData() + first, digits, m_digits.data());
+                code = m_digits.toUShort(&ok, 16);
+            }
+            if (!ok) {
+                key += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+            key += QChar(code);
+            i = first + digits;
+        }
+    }
+
+    // The group a "[...]" line opens, ending in "/"; empty for the general part.
+    const QString& sectionKey(const QByteArray& data, const Line& line)
+    {
+        const int close = data.indexOf(']', line.start);
+        int end = close == -1 || close >= line.start + line.length ? line.start + line.length : close;
+        int begin = line.start + 1;
+        while (begin < end && IsTrimmed(data[begin]))
+            ++begin;
+        while (end > begin && IsTrimmed(data[end - 1]))
+            --end;
+        const char* const name = data.constData() + begin;
+        const int size = end - begin;
+        m_section.resize(0);
+        if (size == 7 && qstrnicmp(name, "general", 7) == 0)
+            return m_section;
+        // "%General" is a group of that name, as QSettings writes it.
+        if (size == 8 && qstrnicmp(name, "%general", 8) == 0)
+            m_section += QLatin1String(name + 1, 7);
+        else
+            appendKey(data, begin, end, m_section);
+        m_section += QLatin1Char('/');
+        return m_section;
+    }
+
+private:
+    // QByteArray::trimmed's white space.
+    static bool IsTrimmed(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    QByteArray m_digits;
+    QString m_section;
+};
+
+void ChopTrailingBlanks(QString& text, int limit)
+{
+    int n = text.size() - 1;
+    while (n >= limit && (text[n] == QLatin1Char(' ') || text[n] == QLatin1Char('\t')))
+        text.truncate(n--);
+}
+
+// The value between `from` and `to` with its quotes and escapes undone; nothing for a
+// list (an unquoted comma). Runs of plain bytes go through `codec`, or are Latin-1.
+std::optional<QString> UnescapedValue(const QByteArray& data, int from, int to, QTextCodec* codec)
+{
+    enum class State { SkipBlanks, Plain, HexEscape, OctalEscape, End };
+    QString text;
+    bool inQuotes = false;
+    bool quoted = false;
+    uint escapeValue = 0;
+    int chopLimit = 0;
+    int i = from;
+    State state = State::SkipBlanks;
+    while (state != State::End) {
+        switch (state) {
+        case State::SkipBlanks:
+            while (i < to && (data[i] == ' ' || data[i] == '\t'))
+                ++i;
+            state = State::Plain;
+            break;
+        case State::Plain:
+            chopLimit = text.size();
+            state = State::End;
+            while (i < to && state == State::End) {
+                const char c = data[i];
+                if (c == '\\') {
+                    if (++i >= to)
+                        return text;
+                    const char escaped = data[i++];
+                    static const char s_escapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'},
+                        {'t', '\t'}, {'v', '\v'}, {'"', '"'}, {'?', '?'}, {'\'', '\''}, {'\\', '\\'}};
+                    bool named = false;
+                    for (const auto& escape : s_escapes) {
+                        if (escaped == escape[0]) {
+                            text += QLatin1Char(escape[1]);
+                            named = true;
+                            break;
+                        }
+                    }
+                    if (named) {
+                        state = State::Plain;
+                    } else if (escaped == 'x') {
+                        escapeValue = 0;
+                        if (i >= to)
+                            return text;
+                        if (IsHexDigit(data[i]))
+                            state = State::HexEscape;
+                    } else if (escaped >= '0' && escaped <= '7') {
+                        escapeValue = uint(escaped - '0');
+                        state = State::OctalEscape;
+                    } else if ((escaped == '\n' || escaped == '\r') && i < to && (data[i] == '\n' || data[i] == '\r')
+                        && data[i] != escaped) {
+                        ++i; // a line continued after a two-character line break
+                    }
+                    // Any other escaped character is dropped.
+                    if (state == State::End)
+                        chopLimit = text.size();
+                } else if (c == '"') {
+                    ++i;
+                    quoted = true;
+                    inQuotes = !inQuotes;
+                    if (!inQuotes)
+                        state = State::SkipBlanks;
+                } else if (c == ',' && !inQuotes) {
+                    return std::nullopt;
+                } else {
+                    int end = i + 1;
+                    while (end < to && data[end] != '\\' && data[end] != '"' && data[end] != ',')
+                        ++end;
+                    text += codec ? codec->toUnicode(data.constData() + i, end - i)
+                                  : QString::fromLatin1(data.constData() + i, end - i);
+                    i = end;
+                }
+            }
+            if (state == State::End && !quoted)
+                ChopTrailingBlanks(text, chopLimit);
+            break;
+        case State::HexEscape:
+        case State::OctalEscape: {
+            const bool hex = state == State::HexEscape;
+            if (i < to && (hex ? IsHexDigit(data[i]) : data[i] >= '0' && data[i] <= '7')) {
+                escapeValue =
+                    hex ? (escapeValue << 4) + uint(HexValue(data[i])) : (escapeValue << 3) + uint(data[i] - '0');
+                ++i;
+                break;
+            }
+            // Only the low 16 bits make the character, however many digits there were.
+            text += QChar(ushort(escapeValue & 0xffff));
+            state = i < to ? State::Plain : State::End;
+            break;
+        }
+        case State::End:
+            break;
+        }
+    }
+    return text;
+}
+
+// The text a stored value stands for; nothing for a value that QSettings decodes into
+// something that is no text.
+std::optional<QString> TextOfValue(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('@')))
+        return value;
+    if (value.endsWith(QLatin1Char(')'))) {
+        if (value.startsWith(QLatin1String("@ByteArray(")))
+            return QString::fromUtf8(value.midRef(11, value.size() - 12).toLatin1());
+        if (value.startsWith(QLatin1String("@String(")))
+            return value.mid(8, value.size() - 9);
+        for (const char* decoded : {"@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("}) {
+            if (value.startsWith(QLatin1String(decoded)))
+                return std::nullopt;
+        }
+        if (value == QLatin1String("@Invalid()"))
+            return std::nullopt;
+    }
+    if (value.startsWith(QLatin1String("@@")))
+        return value.mid(1);
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> StoredSettingsText(const QByteArray& contents, const QString& key)
+{
+    int begin = 0;
+    QTextCodec* codec = nullptr;
+    if (contents.startsWith("\xEF\xBB\xBF")) {
+        codec = QTextCodec::codecForName("UTF-8");
+        begin = 3;
+    }
+    KeyReader reader;
+    Line line;
+
+    // A key in a group is looked for in the part of the greatest group name not after it,
+    // which must begin the key.
+    const bool grouped = key.contains(QLatin1Char('/'));
+    QString section;
+    int firstSection = contents.size();
+    for (int position = begin; ReadLine(contents, position, &line);) {
+        if (contents[line.start] != '[')
+            continue;
+        firstSection = std::min(firstSection, line.start);
+        if (!grouped)
+            break;
+        const QString& candidate = reader.sectionKey(contents, line);
+        if (candidate <= key && section < candidate)
+            section = QString(candidate.constData(), candidate.size());
+    }
+    if (grouped && (section.isEmpty() || !key.startsWith(section)))
+        return std::nullopt;
+
+    int valueStart = -1;
+    int valueEnd = -1;
+    QString entry;
+    // The entries from `from`, those of the wanted part compared with the key; the last
+    // that matches wins.
+    const auto findEntry = [&](const QByteArray& data, int from, bool inSection) {
+        for (int position = from; ReadLine(data, position, &line);) {
+            if (data[line.start] == '[') {
+                inSection = reader.sectionKey(data, line) == section;
+                continue;
+            }
+            if (line.equals < 0 || !inSection)
+                continue;
+            int keyEnd = line.equals;
+            while (keyEnd > line.start && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t'))
+                --keyEnd;
+            entry.resize(0);
+            entry += section;
+            reader.appendKey(data, line.start, keyEnd, entry);
+            if (entry == key) {
+                valueStart = line.equals + 1;
+                valueEnd = line.start + line.length;
+            }
+        }
+    };
+    // QSettings reads the general part before the first group from the file's first byte:
+    // a byte order mark becomes part of the first key there.
+    if (!grouped)
+        findEntry(QByteArray::fromRawData(contents.constData(), firstSection), 0, true);
+    findEntry(contents, firstSection, false);
+    if (valueStart < 0)
+        return std::nullopt;
+    const std::optional<QString> value = UnescapedValue(contents, valueStart, valueEnd, codec);
+    return value ? TextOfValue(*value) : std::nullopt;
+}
+
+} // namespace Zelvan::Util::Internal
