@@ -1,5 +1,6 @@
 #include "Util/FileUtils.h"
 
+#include "Util/FolderWalk.h"
 #include "Util/Platforms/FileUtilsBackend.h"
 
 #include <QDateTime>
@@ -14,9 +15,9 @@
 #include <glog/logging.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -74,43 +75,7 @@ void LogSizeFailure(const fs::path& path)
     LOG(ERROR) << "Erorr get size for: " << Utf8(path);
 }
 
-long long PathSize(const fs::path& path);
-
-// The size of everything in the folder at `path`, read through `listing`. A failure of the
-// listing itself makes the whole folder count 0.
-long long ListedSize(Backend::FolderListing& listing, const fs::path& path)
-{
-    long long size = 0;
-    Backend::FolderListing::Entry entry;
-    while (listing.next(&entry)) {
-        switch (entry.kind) {
-        case Backend::EntryKind::File:
-        case Backend::EntryKind::Link: {
-            // A link counts the size of its target; a link to a folder is no file and counts 0.
-            long long fileSize = 0;
-            if (listing.fileSize(entry.name, &fileSize))
-                size += fileSize;
-            else
-                LogSizeFailure(path / entry.name);
-            break;
-        }
-        case Backend::EntryKind::Folder: {
-            Backend::FolderListing folder(listing, entry.name);
-            size += ListedSize(folder, path / entry.name);
-            break;
-        }
-        case Backend::EntryKind::Other:
-            size += PathSize(path / entry.name);
-            break;
-        }
-    }
-    if (listing.failed()) {
-        LogSizeFailure(path);
-        return 0;
-    }
-    return size;
-}
-
+// The size of a file, or of a folder's tree.
 long long PathSize(const fs::path& path)
 {
     boost::system::error_code error;
@@ -118,37 +83,12 @@ long long PathSize(const fs::path& path)
         try {
             if (fs::is_regular_file(fs::status(path)) || fs::is_symlink(fs::symlink_status(path)))
                 return static_cast<long long>(fs::file_size(path));
-            if (fs::is_directory(fs::status(path))) {
-                Backend::FolderListing listing(path);
-                return ListedSize(listing, path);
-            }
+            if (fs::is_directory(fs::status(path)))
+                return Internal::TreeSize(std::make_unique<Backend::FolderListing>(path), path, LogSizeFailure);
         } catch (const fs::filesystem_error&) {}
     }
     LogSizeFailure(path);
     return 0;
-}
-
-// Removes every entry of `listing` last modified at or before `threshold` (milliseconds
-// since the epoch); an old folder is pruned the same way, then removed if it is empty.
-void Prune(Backend::FolderListing& listing, qint64 threshold)
-{
-    // All names first: a folder changing while it is listed may skip entries.
-    std::vector<Backend::FolderListing::Entry> entries;
-    for (Backend::FolderListing::Entry entry; listing.next(&entry);)
-        entries.push_back(std::move(entry));
-    for (const Backend::FolderListing::Entry& entry : entries) {
-        qint64 modified = 0;
-        if (listing.modifiedTime(entry.name, &modified) && threshold < modified)
-            continue;
-        if (entry.kind == Backend::EntryKind::Folder) {
-            Backend::FolderListing folder(listing, entry.name);
-            Prune(folder, threshold);
-            listing.removeFolder(entry.name);
-        } else {
-            // A link is removed itself, never entered.
-            listing.removeEntry(entry.name);
-        }
-    }
 }
 
 // "C:folder" names a folder inside the current folder of drive C: (Qt takes it for neither
@@ -207,8 +147,11 @@ void RemoveDir(const QString& path, int days, bool removeSelf)
     const qint64 threshold = QDateTime::currentDateTime().addDays(-qint64(days)).toMSecsSinceEpoch();
     if (!QDir(path).exists())
         return;
-    Backend::FolderListing listing(NativePath(ioPath(path.toUtf8().constData())));
-    Prune(listing, threshold);
+    const fs::path native = NativePath(ioPath(path.toUtf8().constData()));
+    Internal::PruneRules rules;
+    rules.keepModifiedAfter = threshold;
+    Internal::PruneTree(std::make_unique<Backend::FolderListing>(native), native, rules,
+        [](const fs::path& mountPoint) { LOG(ERROR) << "Mount point is not entered: " << Utf8(mountPoint); });
     if (removeSelf)
         QDir().rmdir(path);
 }

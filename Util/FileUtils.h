@@ -52,20 +52,27 @@ ZQTUTIL_EXPORT Zelvan::PathValidationState IsThisPathValid(const QString& path);
 ZQTUTIL_EXPORT bool IsThisPathValid(const QString& path, QString* message);
 
 /// The size in bytes of a file, or of everything inside a folder tree (hidden entries
-/// included; folders themselves count nothing). A symbolic link counts the size of the
-/// file it points to and is never entered: a link to a folder counts 0, with a log line as
-/// below. Returns 0, with one ERROR log line
-/// "Erorr get size for: <path>", for a missing path, something that is neither a file nor a
-/// folder, or a file system error; an entry inside a folder that fails that way counts 0
-/// (with its own log line), and a folder whose listing fails counts 0 as a whole.
+/// included; folders themselves count nothing), at any depth. A symbolic link counts the
+/// size of the file it points to and is never entered: a link to a folder counts 0, with a
+/// log line as below. Volumes mounted inside the tree are counted too, as du does (on
+/// Windows, where every reparse point counts as a link, a junction or a mounted folder is
+/// not entered). Returns 0, with one ERROR log line "Erorr get size for: <path>", for a
+/// missing path, something that is neither a file nor a folder, or a file system error;
+/// an entry inside a folder that fails that way counts 0 (with its own log line), and a
+/// folder whose listing fails counts 0 as a whole, as does the whole tree when a folder is
+/// moved or replaced while it is measured.
 ZQTUTIL_EXPORT long long GetPathSize(const Zelvan::ioPath& path);
 
 /// Prunes `path`: removes every entry last modified `days` or more days ago (0: everything
-/// modified up to now). An old folder is pruned the same way and removed if it ends up
-/// empty; a folder modified within the period is kept and not looked into. A symbolic link
-/// inside is removed itself: what it points to is never touched (`path` itself may name a
-/// link to the folder to prune). With `removeSelf`, `path` itself is removed too if it ends
-/// up empty. Entries that cannot be removed stay; nothing is reported.
+/// modified up to now), at any depth. An old folder is pruned the same way and removed if
+/// it ends up empty; a folder modified within the period is kept and not looked into. A
+/// symbolic link inside is removed itself: what it points to is never touched (`path`
+/// itself may name a link to the folder to prune). A folder on another volume than `path`
+/// (a mount point, a bind mount; on Windows any reparse point, such as a junction) is never
+/// entered: it stays, with one ERROR log line "Mount point is not entered: <path>" for a
+/// mount point. With `removeSelf`, `path` itself is removed too if it ends up empty.
+/// Entries that cannot be removed stay, unreported, and so does whatever is left when a
+/// folder is moved or replaced while it is pruned.
 ZQTUTIL_EXPORT void RemoveDir(const QString& path, int days, bool removeSelf);
 
 /// Deletes the file (or empty folder); true if it was deleted, false otherwise.

@@ -9,6 +9,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     Failure.cpp
     FileUtils.cpp
     FixWidgetStyle.cpp
+    FolderWalk.cpp
     FontDatabase.cpp
     FunctorExecutionForwarder.cpp
     HoverGroup.cpp
@@ -38,6 +39,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/win/DVDUtils.cpp
     Platforms/win/FileUtils.cpp
+    Platforms/win/FolderWalk.cpp
     Platforms/win/RegistryHelper.cpp
     Platforms/win/SleepBlocker.cpp
     Platforms/win/StdStreams.cpp
@@ -50,6 +52,7 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/linux/DVDUtils.cpp
     Platforms/linux/FileUtils.cpp
+    Platforms/linux/FolderWalk.cpp
     Platforms/linux/Portal.cpp
     Platforms/linux/RegistryHelper.cpp
     Platforms/linux/SettingsFileText.cpp
@@ -95,7 +98,9 @@ set(ZQTUTIL_PRIVATE_HEADERS
     Compat/PatternValidator.h
     Platforms/AutoLauncherBackend.h
     Platforms/DVDUtilsBackend.h
+    FolderWalk.h
     Platforms/FileUtilsBackend.h
+    Platforms/FolderWalkBackend.h
     Platforms/RegistryHelperBackend.h
     Platforms/SleepBlockerBackend.h
     Platforms/StdStreamsBackend.h

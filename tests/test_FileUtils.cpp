@@ -2,6 +2,7 @@
 // machine allows it), and the reveal against a stand-in file manager on the suite's
 // private session bus.
 #include "support/FakeDBusService.h"
+#include "support/ForkedChild.h"
 #include "support/LogCapture.h"
 #include "support/OpenedUrls.h"
 #include "support/QtPrinters.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QUrl>
@@ -30,8 +33,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -136,6 +141,15 @@ public:
     {
         if (!QDir().mkpath(target)
             || ::mount("tmpfs", Native(target).constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options) != 0)
+            return false;
+        m_targets.push_back(Native(target));
+        return true;
+    }
+
+    bool bind(const QString& source, const QString& target)
+    {
+        if (!QDir().mkpath(target)
+            || ::mount(Native(source).constData(), Native(target).constData(), nullptr, MS_BIND, nullptr) != 0)
             return false;
         m_targets.push_back(Native(target));
         return true;
@@ -461,46 +475,52 @@ TEST_F(FileUtilsTest, SizeOfAnUnreadableFolderIsZero)
     ::chmod(Native(path("tree/closed")).constData(), 0755);
 }
 
-// A chain of folders, each holding a file of one byte, deeper than the system's limit on
-// the length of a path: built and removed relative to open folders, since their whole
-// paths cannot be used.
+// A chain of folders, every `fileEvery`th holding a file of one byte, as deep as asked:
+// deeper than the system's limit on the length of a path, or than the descriptors a
+// process may hold. Built relative to one open folder at a time, since neither whole
+// paths nor a descriptor per level can be used; removed with rm, which takes any depth.
 class DeepTree
 {
 public:
-    DeepTree(const QString& root, int levels, int nameLength) : m_name(std::size_t(nameLength), 'd')
+    DeepTree(const QString& root, int levels, int nameLength, int fileEvery = 1)
+        : m_root(root), m_name(std::size_t(nameLength), 'd')
     {
         ::mkdir(Native(root).constData(), 0755);
-        m_fds.push_back(::open(Native(root).constData(), O_RDONLY | O_DIRECTORY));
+        int folder = ::open(Native(root).constData(), O_RDONLY | O_DIRECTORY);
         std::size_t pathLength = std::size_t(Native(root).size());
-        for (int level = 0; level < levels && m_fds.back() >= 0; ++level) {
-            ::mkdirat(m_fds.back(), m_name.c_str(), 0755);
-            m_fds.push_back(::openat(m_fds.back(), m_name.c_str(), O_RDONLY | O_DIRECTORY));
+        for (int level = 1; level <= levels && folder >= 0; ++level) {
+            ::mkdirat(folder, m_name.c_str(), 0755);
+            const int next = ::openat(folder, m_name.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = next;
+            m_levels += folder >= 0 ? 1 : 0;
             pathLength += 1 + m_name.size();
-            const int file = ::openat(m_fds.back(), "f", O_WRONLY | O_CREAT, 0644);
-            if (file >= 0 && ::write(file, "x", 1) == 1)
-                ++m_files;
-            ::close(file);
+            if (folder >= 0 && level % fileEvery == 0) {
+                const int file = ::openat(folder, "f", O_WRONLY | O_CREAT, 0644);
+                if (file >= 0 && ::write(file, "x", 1) == 1)
+                    ++m_files;
+                ::close(file);
+            }
         }
+        ::close(folder);
         m_longestPath = pathLength + 2;
     }
     ~DeepTree()
     {
-        for (std::size_t level = m_fds.size() - 1; level > 0; --level) {
-            ::unlinkat(m_fds[level], "f", 0);
-            ::close(m_fds[level]);
-            ::unlinkat(m_fds[level - 1], m_name.c_str(), AT_REMOVEDIR);
-        }
-        ::close(m_fds.front());
+        if (QFileInfo::exists(m_root))
+            QProcess::execute("rm", {"-rf", "--", m_root});
     }
     DeepTree(const DeepTree&) = delete;
     DeepTree& operator=(const DeepTree&) = delete;
 
+    int levels() const { return m_levels; }
     int files() const { return m_files; }
     std::size_t longestPath() const { return m_longestPath; }
 
 private:
+    const QString m_root;
     const std::string m_name;
-    std::vector<int> m_fds;
+    int m_levels = 0;
     int m_files = 0;
     std::size_t m_longestPath = 0;
 };
@@ -599,6 +619,112 @@ TEST_F(RemoveDirTest, PrunesATreeDeeperThanThePathLimit)
     RemoveDir(path("tree"), 0, true);
     EXPECT_FALSE(QFileInfo::exists(path("tree")));
 }
+
+// What GetPathSize and then RemoveDir(path, 0, true) did with a tree in a child process
+// that may hold 64 descriptors at most: the size, the ERROR lines written while measuring,
+// and whether the tree was still there afterwards. Nothing if the child crashed.
+struct DeepWalk
+{
+    long long size = -1;
+    int errorLines = -1;
+    bool remained = true;
+};
+
+std::optional<DeepWalk> MeasureAndRemoveWithFewDescriptors(const QString& root)
+{
+    constexpr int descriptors = 64;
+    const std::optional<QByteArray> report = ZQtUtilTest::RunInForkedChild([&] {
+        const rlimit limit{descriptors, descriptors};
+        if (QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size() > descriptors / 2
+            || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return QByteArray();
+        const LogCapture capture;
+        const long long size = GetPathSize(ioPath(root.toUtf8().constData()));
+        const int errorLines = int(ErrorLines(capture).size());
+        RemoveDir(root, 0, true);
+        return QJsonDocument(
+            QJsonObject{{"size", double(size)}, {"errors", errorLines}, {"remained", QFileInfo::exists(root)}})
+            .toJson();
+    });
+    const QJsonObject object = QJsonDocument::fromJson(report.value_or(QByteArray())).object();
+    if (!object.contains("size"))
+        return std::nullopt;
+    return DeepWalk{
+        qint64(object.value("size").toDouble()), object.value("errors").toInt(), object.value("remained").toBool()};
+}
+
+TEST_F(FileUtilsTest, TreeDeeperThanTheDescriptorLimitIsMeasuredAndRemovedWhole)
+{
+    const DeepTree tree(path("deep"), 1500, 1);
+    ASSERT_EQ(tree.files(), 1500);
+    const std::optional<DeepWalk> walk = MeasureAndRemoveWithFewDescriptors(path("deep"));
+    ASSERT_TRUE(walk) << "the child crashed";
+    EXPECT_EQ(walk->size, 1500);
+    EXPECT_EQ(walk->errorLines, 0);
+    EXPECT_FALSE(walk->remained);
+}
+
+TEST_F(FileUtilsTest, TreeOfAHundredThousandLevelsIsMeasuredAndRemovedWhole)
+{
+    // On a volume of its own, which takes the tree away with it whatever happens.
+    MOUNT_OR_SKIP(m_mounts.tmpfs(path("volume"), "size=64m"));
+    const DeepTree tree(path("volume/deep"), 100000, 1, 100);
+    ASSERT_EQ(tree.levels(), 100000);
+    ASSERT_EQ(tree.files(), 1000);
+    const std::optional<DeepWalk> walk = MeasureAndRemoveWithFewDescriptors(path("volume/deep"));
+    ASSERT_TRUE(walk) << "the child crashed";
+    EXPECT_EQ(walk->size, 1000);
+    EXPECT_EQ(walk->errorLines, 0);
+    EXPECT_FALSE(walk->remained);
+}
+
+// Another volume inside the tree: a file system mounted there, or a folder of the same
+// volume bound there.
+struct MountCase
+{
+    const char* name;
+    bool bind;
+    friend void PrintTo(const MountCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class MountInside : public RemoveDirTest, public ::testing::WithParamInterface<MountCase>
+{
+protected:
+    void SetUp() override
+    {
+        RemoveDirTest::SetUp();
+        const QString mounted = path("tree/sub/mounted");
+        if (GetParam().bind) {
+            ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+            MOUNT_OR_SKIP(m_mounts.bind(path("elsewhere"), mounted));
+        } else {
+            MOUNT_OR_SKIP(m_mounts.tmpfs(mounted, "size=1m"));
+        }
+        ASSERT_TRUE(WriteFile(mounted + "/precious.bin", 100));
+        ASSERT_TRUE(WriteFile(mounted + "/deeper/precious too.bin", 20));
+    }
+};
+
+TEST_P(MountInside, PruningLeavesTheMountPointWithOneLogLine)
+{
+    LogCapture capture;
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_EQ(treeListing(path("tree")),
+        (QStringList{"sub", "sub/mounted", "sub/mounted/deeper", "sub/mounted/deeper/precious too.bin",
+            "sub/mounted/precious.bin"}));
+    EXPECT_EQ(ErrorLines(capture),
+        std::vector<std::string>{"Mount point is not entered: " + path("tree/sub/mounted").toStdString()});
+}
+
+TEST_P(MountInside, SizeCountsWhatIsMountedInside)
+{
+    // As du does; the tree's own three files have a byte each.
+    EXPECT_EQ(GetPathSize(ioPath(path("tree").toUtf8().constData())), 123);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileUtils, MountInside,
+    ::testing::Values(MountCase{"Tmpfs", false}, MountCase{"BindMountOfTheSameVolume", true}),
+    [](const ::testing::TestParamInfo<MountCase>& info) { return std::string(info.param.name); });
 
 struct RemoveFileCase
 {
@@ -795,6 +921,26 @@ TEST_F(ChangingTree, PruningNeverEntersAFolderSwappedForALink)
     // The link stays: it is no folder the pruning may remove, and it was listed as one.
     EXPECT_EQ(treeListing(path("tree")), QStringList{"sub"});
     EXPECT_TRUE(QFileInfo(path("tree/sub")).isSymLink());
+}
+
+TEST_F(FileUtilsTest, PruningADeepTreeNeverGoesUpIntoAFolderItDidNotComeFrom)
+{
+    // Deep enough that l1 is closed while l12 is opened; l1 holds siblings on both sides of
+    // l2 (the listing's order is the file system's), and "outside" the same names, where a
+    // walk going up from l2 once it was moved there would arrive.
+    for (int i = 0; i < 50; ++i) {
+        if (i == 25) {
+            ASSERT_TRUE(QDir().mkpath(path("tree/l1/l2/l3/l4/l5/l6/l7/l8/l9/l10/l11/l12/l13")));
+        }
+        ASSERT_TRUE(WriteFile(path("tree/l1/s%1").arg(i), 1));
+        ASSERT_TRUE(WriteFile(path("outside/s%1").arg(i), 1));
+    }
+    const EntryHook hook(
+        EntryHook::Call::Open, "l12", [this] { ASSERT_TRUE(QDir().rename(path("tree/l1/l2"), path("outside/l2"))); });
+    RemoveDir(path("tree"), 0, true);
+    EXPECT_TRUE(hook.fired());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(QFileInfo::exists(path("outside/s%1").arg(i))) << i;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <Util/RegistryHelper.h>
 
+#include "support/ForkedChild.h"
 #include "support/QtVersions.h"
 #include "support/TestSupport.h"
 
@@ -18,9 +19,7 @@
 #include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using Zelvan::Util::RegistryHelper;
@@ -358,13 +357,7 @@ struct IsolatedLookup
 
 IsolatedLookup LookUpInAChild(const RegistryHelper& helper, const QString& name)
 {
-    IsolatedLookup lookup;
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return lookup;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    const std::optional<QByteArray> report = ZQtUtilTest::RunInForkedChild([&] {
         // Memory the parent freed would serve the lookup without raising the peak: give it
         // back, and start the peak from what is in use now.
         ::malloc_trim(0);
@@ -380,22 +373,14 @@ IsolatedLookup LookUpInAChild(const RegistryHelper& helper, const QString& name)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
-        const QByteArray report = QJsonDocument(
-            QJsonObject{{"text", text}, {"growth", double(after.ru_maxrss - before.ru_maxrss) * 1024},
-                {"seconds", seconds}}).toJson(QJsonDocument::Compact);
-        const bool written = ::write(fds[1], report.constData(), std::size_t(report.size())) == report.size();
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(fds[1]);
-    QByteArray report;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, int(count));
-    ::close(fds[0]);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QJsonDocument(QJsonObject{{"text", text}, {"growth", double(after.ru_maxrss - before.ru_maxrss) * 1024},
+                                 {"seconds", seconds}})
+            .toJson(QJsonDocument::Compact);
+    });
+    IsolatedLookup lookup;
+    if (!report)
         return lookup;
-    const QJsonObject object = QJsonDocument::fromJson(report).object();
+    const QJsonObject object = QJsonDocument::fromJson(*report).object();
     lookup.returned = object.contains("text");
     lookup.text = object.value("text").toString();
     lookup.peakGrowth = qint64(object.value("growth").toDouble());

@@ -7,9 +7,6 @@
 
 #include <QString>
 
-#include <boost/filesystem/path.hpp>
-
-#include <memory>
 #include <vector>
 
 namespace Zelvan::Util::Backend {
@@ -26,58 +23,6 @@ RevealOutcome ShowItems(const Zelvan::ioPath& folder, const std::vector<Zelvan::
 bool ShowFolder(const Zelvan::ioPath& folder);
 // The folder holding `file`, with `file` read the way ShowItems reads its items.
 Zelvan::ioPath FolderOf(const Zelvan::ioPath& file);
-
-enum class EntryKind {
-    File,
-    Link,
-    Folder,
-    Other, // anything else (on Windows: junctions and other reparse points)
-};
-
-// The entries of one folder, hidden ones included, and what is done to them. Where the
-// system allows it, the folder is read through a handle of its own and its entries are
-// looked at and removed relative to it, so that an entry costs no walk along its whole
-// path (the way du and rm work); names need not be valid text there.
-class FolderListing
-{
-public:
-    using Name = boost::filesystem::path::string_type;
-
-    struct Entry
-    {
-        Name name;
-        EntryKind kind = EntryKind::Other;
-    };
-
-    // Opens `folder`.
-    explicit FolderListing(const boost::filesystem::path& folder);
-    // Opens the sub-folder `name` of `parent` (an entry of kind Folder).
-    FolderListing(const FolderListing& parent, const Name& name);
-    ~FolderListing();
-
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
-
-    // The next entry (never "." or ".."); false at the end, or when the listing fails.
-    bool next(Entry* entry);
-    // True once opening or reading the listing failed.
-    bool failed() const;
-
-    // The size of the regular file that the entry `name` is or links to; false if there is
-    // none or its status cannot be read.
-    bool fileSize(const Name& name, long long* size) const;
-    // When the entry `name` (or what it links to) was last modified, in milliseconds since
-    // the epoch; false if that cannot be read.
-    bool modifiedTime(const Name& name, qint64* msecs) const;
-    // Removes the entry `name` itself: a file, a link (never what it points to), a pipe...
-    void removeEntry(const Name& name) const;
-    // Removes the entry `name` if it is an empty folder.
-    void removeFolder(const Name& name) const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
-};
 
 enum class FolderAccess {
     CreateFiles,

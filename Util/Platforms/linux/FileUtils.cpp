@@ -1,5 +1,5 @@
-// Folder listings through directory descriptors, the file manager over the session bus
-// (inside a Flatpak sandbox the OpenURI portal), access(2) and statvfs(3).
+// The file manager over the session bus (inside a Flatpak sandbox the OpenURI portal),
+// access(2) and statvfs(3).
 #include "Util/Platforms/FileUtilsBackend.h"
 
 #include "Util/Platforms/linux/Portal.h"
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -103,122 +102,7 @@ RevealOutcome CallOpenUriPortal(const QString& method, const std::string& absolu
     return RevealOutcome::Refused;
 }
 
-EntryKind KindOfMode(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryKind::File;
-    if (S_ISLNK(mode))
-        return EntryKind::Link;
-    if (S_ISDIR(mode))
-        return EntryKind::Folder;
-    return EntryKind::Other;
-}
-
 } // namespace
-
-struct FolderListing::Impl
-{
-    explicit Impl(int fd)
-    {
-        if (fd >= 0 && !(dir = ::fdopendir(fd)))
-            ::close(fd);
-        failed = !dir;
-    }
-    ~Impl()
-    {
-        if (dir)
-            ::closedir(dir);
-    }
-
-    DIR* dir = nullptr;
-    bool failed = false;
-};
-
-FolderListing::FolderListing(const fs::path& folder)
-    : m_impl(std::make_unique<Impl>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
-{}
-
-FolderListing::FolderListing(const FolderListing& parent, const Name& name)
-    : m_impl(std::make_unique<Impl>(parent.m_impl->dir
-            ? ::openat(::dirfd(parent.m_impl->dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-            : -1))
-{}
-
-FolderListing::~FolderListing() = default;
-
-bool FolderListing::next(Entry* entry)
-{
-    if (m_impl->failed)
-        return false;
-    for (;;) {
-        errno = 0;
-        const dirent* found = ::readdir(m_impl->dir);
-        if (!found) {
-            m_impl->failed = errno != 0;
-            return false;
-        }
-        const char* name = found->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        entry->name = name;
-        switch (found->d_type) {
-        case DT_REG:
-            entry->kind = EntryKind::File;
-            break;
-        case DT_LNK:
-            entry->kind = EntryKind::Link;
-            break;
-        case DT_DIR:
-            entry->kind = EntryKind::Folder;
-            break;
-        case DT_UNKNOWN: {
-            // Some file systems do not tell the kind in the listing.
-            struct stat info;
-            const bool known = ::fstatat(::dirfd(m_impl->dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-            entry->kind = known ? KindOfMode(info.st_mode) : EntryKind::Other;
-            break;
-        }
-        default:
-            entry->kind = EntryKind::Other;
-        }
-        return true;
-    }
-}
-
-bool FolderListing::failed() const
-{
-    return m_impl->failed;
-}
-
-bool FolderListing::fileSize(const Name& name, long long* size) const
-{
-    struct stat info;
-    if (!m_impl->dir || ::fstatat(::dirfd(m_impl->dir), name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    *size = static_cast<long long>(info.st_size);
-    return true;
-}
-
-bool FolderListing::modifiedTime(const Name& name, qint64* msecs) const
-{
-    struct stat info;
-    if (!m_impl->dir || ::fstatat(::dirfd(m_impl->dir), name.c_str(), &info, 0) != 0)
-        return false;
-    *msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-    return true;
-}
-
-void FolderListing::removeEntry(const Name& name) const
-{
-    if (m_impl->dir)
-        ::unlinkat(::dirfd(m_impl->dir), name.c_str(), 0);
-}
-
-void FolderListing::removeFolder(const Name& name) const
-{
-    if (m_impl->dir)
-        ::unlinkat(::dirfd(m_impl->dir), name.c_str(), AT_REMOVEDIR);
-}
 
 RevealOutcome ShowItems(const ioPath& folder, const std::vector<ioPath>& items)
 {

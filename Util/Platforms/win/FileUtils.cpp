@@ -1,13 +1,8 @@
-// Folder listings through Boost.Filesystem, the shell (item identifier lists,
-// SHOpenFolderAndSelectItems, ShellExecuteW), the security API and GetDiskFreeSpaceExW.
+// The shell (item identifier lists, SHOpenFolderAndSelectItems, ShellExecuteW), the
+// security API and GetDiskFreeSpaceExW.
 #include "Util/Platforms/FileUtilsBackend.h"
 
 #include <Base/OS/CoInitializer.h>
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <windows.h>
 
@@ -15,34 +10,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <boost/filesystem/directory.hpp>
-#include <boost/filesystem/operations.hpp>
-
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
-
-namespace fs = boost::filesystem;
 
 namespace Zelvan::Util::Backend {
 
 namespace {
-
-EntryKind KindOf(fs::file_type type)
-{
-    switch (type) {
-    case fs::regular_file:
-        return EntryKind::File;
-    case fs::symlink_file:
-        return EntryKind::Link;
-    case fs::directory_file:
-        return EntryKind::Folder;
-    default:
-        // Junctions and other reparse points among them: looked at by their whole path.
-        return EntryKind::Other;
-    }
-}
 
 struct IdListFree
 {
@@ -87,87 +61,6 @@ DWORD RequestedRight(FolderAccess access)
 }
 
 } // namespace
-
-struct FolderListing::Impl
-{
-    explicit Impl(fs::path path) : folder(std::move(path))
-    {
-        boost::system::error_code error;
-        entries = fs::directory_iterator(folder, error);
-        failed = bool(error);
-    }
-
-    // The entry as Qt takes it: removal and times go the way QFile and QFileInfo do them.
-    QString entryPath(const Name& name) const { return QString::fromStdWString((folder / name).wstring()); }
-
-    fs::path folder;
-    fs::directory_iterator entries;
-    bool started = false;
-    bool ended = false;
-    bool failed = false;
-};
-
-FolderListing::FolderListing(const fs::path& folder) : m_impl(std::make_unique<Impl>(folder)) {}
-
-FolderListing::FolderListing(const FolderListing& parent, const Name& name)
-    : m_impl(std::make_unique<Impl>(parent.m_impl->folder / name))
-{}
-
-FolderListing::~FolderListing() = default;
-
-bool FolderListing::next(Entry* entry)
-{
-    if (m_impl->failed || m_impl->ended)
-        return false;
-    boost::system::error_code error;
-    if (m_impl->started)
-        m_impl->entries.increment(error);
-    m_impl->started = true;
-    m_impl->failed = bool(error);
-    m_impl->ended = m_impl->entries == fs::directory_iterator();
-    if (m_impl->failed || m_impl->ended)
-        return false;
-    entry->name = m_impl->entries->path().filename().native();
-    entry->kind = KindOf(m_impl->entries->symlink_status(error).type());
-    return true;
-}
-
-bool FolderListing::failed() const
-{
-    return m_impl->failed;
-}
-
-bool FolderListing::fileSize(const Name& name, long long* size) const
-{
-    boost::system::error_code error;
-    const boost::uintmax_t found = fs::file_size(m_impl->folder / name, error);
-    if (error)
-        return false;
-    *size = static_cast<long long>(found);
-    return true;
-}
-
-bool FolderListing::modifiedTime(const Name& name, qint64* msecs) const
-{
-    const QDateTime modified = QFileInfo(m_impl->entryPath(name)).lastModified();
-    if (!modified.isValid())
-        return false;
-    *msecs = modified.toMSecsSinceEpoch();
-    return true;
-}
-
-void FolderListing::removeEntry(const Name& name) const
-{
-    // A link to a folder, or a junction, goes with rmdir, which removes only the link.
-    const QString path = m_impl->entryPath(name);
-    if (!QFile::remove(path))
-        QDir().rmdir(path);
-}
-
-void FolderListing::removeFolder(const Name& name) const
-{
-    QDir().rmdir(m_impl->entryPath(name));
-}
 
 RevealOutcome ShowItems(const ioPath& folder, const std::vector<ioPath>& items)
 {
