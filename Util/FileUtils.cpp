@@ -52,16 +52,6 @@ QStringList MissingFolders(const QString& path)
     return missing;
 }
 
-// The path as the system takes it: UTF-16 on Windows, the bytes as they are elsewhere
-// (where names need not be valid UTF-8).
-fs::path NativePath(const ioPath& path)
-{
-    if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
-        return fs::path(path.wstring());
-    else
-        return fs::path(path.utf8string());
-}
-
 std::string Utf8(const fs::path& path)
 {
     if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
@@ -134,7 +124,7 @@ bool IsThisPathValid(const QString& path, QString* message)
 
 long long GetPathSize(const Zelvan::ioPath& path)
 {
-    const fs::path native = NativePath(path);
+    const fs::path native = Internal::NativePath(path);
     if (!Core::FileExists(path)) {
         LogSizeFailure(native);
         return 0;
@@ -147,7 +137,7 @@ void RemoveDir(const QString& path, int days, bool removeSelf)
     const qint64 threshold = QDateTime::currentDateTime().addDays(-qint64(days)).toMSecsSinceEpoch();
     if (!QDir(path).exists())
         return;
-    const fs::path native = NativePath(ioPath(path.toUtf8().constData()));
+    const fs::path native = Internal::NativePath(path);
     Internal::PruneRules rules;
     rules.keepModifiedAfter = threshold;
     Internal::PruneTree(std::make_unique<Backend::FolderListing>(native), native, rules,

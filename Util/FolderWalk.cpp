@@ -1,5 +1,7 @@
 #include "Util/FolderWalk.h"
 
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -105,6 +107,19 @@ bool IsHidden(const FolderListing::Name& name)
 }
 
 } // namespace
+
+fs::path NativePath(const Zelvan::ioPath& path)
+{
+    if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
+        return fs::path(path.wstring());
+    else
+        return fs::path(path.utf8string());
+}
+
+fs::path NativePath(const QString& path)
+{
+    return NativePath(Zelvan::ioPath(path.toUtf8().constData()));
+}
 
 long long TreeSize(std::unique_ptr<FolderListing> root, const fs::path& rootPath, const PathReport& unmeasured)
 {

@@ -10,6 +10,9 @@
 
 #include "Util/Platforms/FolderWalkBackend.h"
 
+#include <Base/Filesystem/ioPath.h>
+
+#include <QString>
 #include <QtGlobal>
 
 #include <boost/filesystem/path.hpp>
@@ -20,6 +23,12 @@
 namespace Zelvan::Util::Internal {
 
 constexpr int OpenFoldersAtOnce = 8;
+
+// The path as the system takes it: UTF-16 on Windows, the bytes as they are elsewhere
+// (where names need not be valid UTF-8).
+boost::filesystem::path NativePath(const Zelvan::ioPath& path);
+// A path given as text, as the system takes it.
+boost::filesystem::path NativePath(const QString& path);
 
 // Told the path of something that could not be measured or entered; the path is made
 // only then, from the walked folder's path and the names below it.

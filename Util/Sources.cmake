@@ -45,7 +45,6 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/StdStreams.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
-    Platforms/win/TemporaryDir.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherImpl.cpp
@@ -60,7 +59,6 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
-    Platforms/linux/TemporaryDir.cpp
     Platforms/linux/WaylandInputRegion.cpp
     Platforms/linux/WaylandNative.cpp
     Platforms/linux/X11InputShape.cpp
@@ -106,7 +104,6 @@ set(ZQTUTIL_PRIVATE_HEADERS
     Platforms/StdStreamsBackend.h
     Platforms/SystemInfoBackend.h
     Platforms/SystemUtilsBackend.h
-    Platforms/TemporaryDirBackend.h
     Platforms/linux/X11Connection.h
     ThreadSanitizer.h
     WindowSystem.h

@@ -1,18 +1,18 @@
 #include "Util/TemporaryDir.h"
 
-#include "Util/Platforms/TemporaryDirBackend.h"
+#include "Util/FolderWalk.h"
 
 #include <Util/Conversions.h>
 #include <Util/Failure.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <limits>
+#include <memory>
 #include <mutex>
 
 namespace Zelvan::Util {
@@ -63,42 +63,47 @@ const BaseFolder& ChosenBaseFolder(const QString& name, const QString& version)
     return s_base;
 }
 
-// Makes each missing level of the base folder and checks it before going into it, so that
-// nothing is made, emptied or used behind a level that is not ours. Returns why the base
-// folder cannot be used, or an empty text.
-QString MakeLevels(const BaseFolder& base)
+QString Refusal(const char* reason, const QString& level)
 {
-    QDir().mkpath(QDir::tempPath());
-    for (const QString& level : base.levels) {
-        Backend::CreateFolder(level);
-        switch (Backend::CheckFolderTrust(level)) {
-        case Backend::FolderTrust::Trusted:
-            break;
-        case Backend::FolderTrust::SymbolicLink:
-            return QCoreApplication::translate(
-                "Zelvan::Util::TemporaryDir", "%1 is a symbolic link, so temporary folders are not made under it")
-                .arg(QDir::toNativeSeparators(level));
-        case Backend::FolderTrust::OtherOwner:
-            return QCoreApplication::translate(
-                "Zelvan::Util::TemporaryDir", "%1 belongs to another user, so temporary folders are not made under it")
-                .arg(QDir::toNativeSeparators(level));
-        }
-    }
-    return {};
+    return QCoreApplication::translate("Zelvan::Util::TemporaryDir", reason).arg(QDir::toNativeSeparators(level));
 }
 
-// Everything directly inside the folder but hidden entries; links are removed, not followed.
-void Empty(const QString& folder)
+// Makes each missing level of the base folder and checks it before going into it, each
+// opened from the one before without following links, so that nothing is made, emptied
+// or used behind a level that another user could change. Returns why the base folder
+// cannot be used, or an empty text; `folder` receives the base folder, unless something
+// that is no folder stands in the way (then the folder cannot be made, which Qt reports).
+QString OpenLevels(const BaseFolder& base, std::unique_ptr<Backend::FolderListing>* folder)
 {
-    QDirIterator entries(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        const QString entry = entries.next();
-        const QFileInfo info = entries.fileInfo();
-        if (info.isDir() && !info.isSymLink())
-            QDir(entry).removeRecursively();
-        else
-            QFile::remove(entry);
+    QDir().mkpath(QDir::tempPath());
+    auto current = std::make_unique<Backend::FolderListing>(Internal::NativePath(QDir::tempPath()));
+    for (const QString& level : base.levels) {
+        const Backend::FolderListing::Name name = Internal::NativePath(QFileInfo(level).fileName()).native();
+        current->makePrivateFolder(name);
+        if (current->kind(name) == Backend::EntryKind::Link)
+            return Refusal(QT_TRANSLATE_NOOP("Zelvan::Util::TemporaryDir",
+                               "%1 is a symbolic link, so temporary folders are not made under it"),
+                level);
+        auto next = std::make_unique<Backend::FolderListing>(*current, name);
+        if (next->failed())
+            return {};
+        switch (next->sharing()) {
+        case Backend::FolderListing::Sharing::Private:
+            break;
+        case Backend::FolderListing::Sharing::OtherOwner:
+            return Refusal(QT_TRANSLATE_NOOP("Zelvan::Util::TemporaryDir",
+                               "%1 belongs to another user, so temporary folders are not made under it"),
+                level);
+        case Backend::FolderListing::Sharing::OthersMayWrite:
+            // Others could swap what is inside for links into the user's own files.
+            return Refusal(QT_TRANSLATE_NOOP("Zelvan::Util::TemporaryDir",
+                               "%1 can be changed by other users, so temporary folders are not made under it"),
+                level);
+        }
+        current = std::move(next);
     }
+    *folder = std::move(current);
+    return {};
 }
 
 // Creates or empties the base folder, once per process; returns why it cannot be used, or
@@ -113,10 +118,15 @@ QString PrepareOnce(const BaseFolder& base)
         return s_refusal;
     s_prepared = true;
 
-    const bool existed = QDir(base.path).exists();
-    s_refusal = MakeLevels(base);
-    if (existed && s_refusal.isEmpty())
-        Empty(base.path);
+    std::unique_ptr<Backend::FolderListing> folder;
+    s_refusal = OpenLevels(base, &folder);
+    if (folder) {
+        // Everything but hidden entries, through the folder opened above.
+        Internal::PruneRules rules;
+        rules.keepModifiedAfter = std::numeric_limits<qint64>::max();
+        rules.keepHiddenInRoot = true;
+        Internal::PruneTree(std::move(folder), Internal::NativePath(base.path), rules, [](const auto&) {});
+    }
     return s_refusal;
 }
 

@@ -29,8 +29,11 @@ namespace Zelvan::Util {
 ///
 /// On POSIX systems, whose temporary folder is shared by all users, each missing level of
 /// the base folder is created private to the user (mode 0700), and a base folder with a
-/// level that is a symbolic link or belongs to another user is neither cleaned nor used:
-/// isValid() is then false and errorString() says why.
+/// level that is a symbolic link, belongs to another user, or may be written by its group
+/// or by others without the sticky bit (so that they could swap what is inside) is neither
+/// cleaned nor used: isValid() is then false and errorString() says why. The cleaning
+/// goes through folders opened one from the other without following links, never by path,
+/// and never into another mounted volume.
 ///
 /// Constructions may run on several threads at once; an object is not to be shared between
 /// threads. The members forward to QTemporaryDir; an object that is not valid has no folder

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -41,15 +42,19 @@ class TemporaryDirTest : public ::testing::Test
 protected:
     // Runs the helper with these commands; its reports, or nothing if it failed.
     QList<QJsonObject> run(const QStringList& commands) { return run(commands, m_temp.path()); }
-    // With `temp` as the system's temporary folder.
-    QList<QJsonObject> run(const QStringList& commands, const QString& temp)
+    // With `temp` as the system's temporary folder, and the helper started by `launcher`
+    // (a program and its arguments, which then run the helper) when it is not empty.
+    QList<QJsonObject> run(const QStringList& commands, const QString& temp, const QStringList& launcher = {})
     {
         QProcess helper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TMPDIR", temp);
         helper.setProcessEnvironment(environment);
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start(s_helper, commands);
+        if (launcher.isEmpty())
+            helper.start(s_helper, commands);
+        else
+            helper.start(launcher.first(), launcher.mid(1) + QStringList(s_helper) + commands);
         if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
             ADD_FAILURE() << "the helper failed: " << commands.join(' ').toStdString();
             return {};
@@ -242,6 +247,109 @@ INSTANTIATE_TEST_SUITE_P(TemporaryDir, HostileTemp,
         HostileCase{"LinkAsVersionFolder", "MyApp/21", true, "is a symbolic link"},
         HostileCase{"ApplicationFolderOfAnotherUser", "MyApp", false, "belongs to another user"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A second local user while it lives (useradd, which needs root), as whom the helper runs.
+class SecondUser
+{
+public:
+    SecondUser() : m_name(QString("zqtutil%1").arg(::getpid()))
+    {
+        QProcess useradd;
+        useradd.setProcessChannelMode(QProcess::MergedChannels);
+        useradd.start("useradd", {"--no-create-home", "--no-user-group", "--shell", "/usr/sbin/nologin", m_name});
+        m_created =
+            useradd.waitForFinished(30000) && useradd.exitStatus() == QProcess::NormalExit && useradd.exitCode() == 0;
+        const passwd* entry = m_created ? ::getpwnam(m_name.toUtf8().constData()) : nullptr;
+        if (entry) {
+            m_uid = entry->pw_uid;
+            m_gid = entry->pw_gid;
+        }
+    }
+    ~SecondUser()
+    {
+        if (m_created)
+            QProcess::execute("userdel", {m_name});
+    }
+    SecondUser(const SecondUser&) = delete;
+    SecondUser& operator=(const SecondUser&) = delete;
+
+    bool exists() const { return m_uid != uid_t(-1); }
+    uid_t uid() const { return m_uid; }
+    gid_t gid() const { return m_gid; }
+    // What starts a program as this user.
+    QStringList launcher() const
+    {
+        return {"setpriv", "--reuid=" + QString::number(m_uid), "--regid=" + QString::number(m_gid), "--clear-groups"};
+    }
+
+private:
+    const QString m_name;
+    bool m_created = false;
+    uid_t m_uid = uid_t(-1);
+    gid_t m_gid = gid_t(-1);
+};
+
+bool GiveTo(const SecondUser& user, const QString& path)
+{
+    return ::lchown(QFile::encodeName(path).constData(), user.uid(), user.gid()) == 0;
+}
+
+struct SharedLevelCase
+{
+    const char* name;
+    mode_t mode; // of the application folder, which is the runner's own
+    bool refused;
+
+    friend void PrintTo(const SharedLevelCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class SharedLevel : public TemporaryDirTest, public ::testing::WithParamInterface<SharedLevelCase>
+{
+};
+
+// One user runs the application; the other (this test, as root) prepared the temporary
+// folder: the runner's application folder there is writable by others, and they brought
+// a folder of the runner's own, with its files, in the place of the base folder. Through
+// such a folder they could as well swap what is in it for links between the checks and
+// the cleaning, into the runner's own files.
+TEST_P(SharedLevel, RefusedUnlessOnlyItsOwnerMayChangeIt)
+{
+    const SecondUser runner;
+    if (!runner.exists())
+        GTEST_SKIP() << "adding a second local user needs root (useradd)";
+    const QString temp = m_temp.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_temp.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 01777), 0);
+    const QString level = temp + "/MyApp";
+    const QString program = QFileInfo(s_helper).completeBaseName();
+    const QString precious = level + "/21/" + program + "/documents/precious.txt";
+    ASSERT_TRUE(WriteFile(precious));
+    for (const QString& mine :
+        {level, level + "/21", level + "/21/" + program, level + "/21/" + program + "/documents", precious}) {
+        ASSERT_TRUE(GiveTo(runner, mine));
+        ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), mine == precious ? 0600 : 0700), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(level).constData(), GetParam().mode), 0);
+
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create"}, temp, runner.launcher());
+    ASSERT_EQ(reports.size(), 1);
+    if (!GetParam().refused) {
+        EXPECT_TRUE(reports[0]["valid"].toBool()) << reports[0]["error"].toString().toStdString();
+        return;
+    }
+    EXPECT_FALSE(reports[0]["valid"].toBool());
+    EXPECT_TRUE(reports[0]["path"].toString().isEmpty());
+    EXPECT_EQ(reports[0]["error"].toString(),
+        QString("%1 can be changed by other users, so temporary folders are not made under it").arg(level));
+    EXPECT_TRUE(QFileInfo::exists(precious));
+}
+
+INSTANTIATE_TEST_SUITE_P(TemporaryDir, SharedLevel,
+    ::testing::Values(SharedLevelCase{"WritableByAll", 0777, true}, SharedLevelCase{"WritableByItsGroup", 0770, true},
+        SharedLevelCase{"WritableByAllWithTheStickyBit", 01777, false},
+        SharedLevelCase{"PrivateToItsOwner", 0700, false}),
+    [](const ::testing::TestParamInfo<SharedLevelCase>& info) { return std::string(info.param.name); });
 
 // What is in the way of a level is not ours to touch: the folder is simply not made.
 struct BlockedCase

@@ -100,5 +100,9 @@
         <source>%1 belongs to another user, so temporary folders are not made under it</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 can be changed by other users, so temporary folders are not made under it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

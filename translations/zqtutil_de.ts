@@ -100,5 +100,9 @@
         <source>%1 belongs to another user, so temporary folders are not made under it</source>
         <translation>%1 gehört einem anderen Benutzer, daher werden darin keine temporären Ordner angelegt</translation>
     </message>
+    <message>
+        <source>%1 can be changed by other users, so temporary folders are not made under it</source>
+        <translation>%1 kann von anderen Benutzern geändert werden, daher werden darin keine temporären Ordner angelegt</translation>
+    </message>
 </context>
 </TS>
