@@ -32,6 +32,26 @@ struct AsyncService::ProgressCoalescer
     QTimer timer;
 };
 
+// A callback of `task` being run on the owning thread. Inside it the service may be
+// destroyed, and an end callback may post the task again: the outermost delivery of the
+// task deletes it once nothing has it any more.
+struct AsyncService::Delivery
+{
+    AsyncService* service;
+    Task* task;
+    Delivery* outer;
+    bool serviceGone = false;
+
+    bool isOutermostOfItsTask() const
+    {
+        for (const Delivery* other = outer; other; other = other->outer) {
+            if (other->task == task)
+                return false;
+        }
+        return true;
+    }
+};
+
 namespace {
 
 // The job that the calling thread runs, if it is a worker running one.
@@ -61,6 +81,12 @@ AsyncService::~AsyncService()
     m_thread->quit();
     m_thread->wait(QDeadlineTimer(QDeadlineTimer::Forever));
     ThreadSanitizer::happensAfter(this);
+    // A task whose callback runs now is deleted by its delivery, once that callback returns.
+    for (Delivery* delivery = m_delivery; delivery; delivery = delivery->outer) {
+        delivery->serviceGone = true;
+        if (Reporter* reporter = m_tasks.take(delivery->task))
+            drop(reporter);
+    }
     for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it) {
         drop(it.value());
         delete it.key();
@@ -148,17 +174,14 @@ void AsyncService::report(Task* task, int value)
         // Sent by the job itself on the worker, so it arrives before the job's end, while the
         // task is registered. A pointer and an int fit std::function's small buffer: the value
         // costs no allocation of its own, and no free on the other thread.
-        m_ownerForwarder.Forward([task, value] {
-            if (task->onProgress)
-                task->onProgress(value);
-        });
+        m_ownerForwarder.Forward([task, value] { task->service->deliverProgress(task, value); });
         return;
     }
     // Sent from a thread of the job's own, or after the job returned: the task may be gone
     // when the value arrives, so look it up first.
     m_ownerForwarder.Forward([this, task, value] {
-        if (m_tasks.contains(task) && task->onProgress)
-            task->onProgress(value);
+        if (m_tasks.contains(task))
+            deliverProgress(task, value);
     });
 }
 
@@ -200,29 +223,55 @@ void AsyncService::deliverCoalesced(Task* task)
         return;
     const int value = coalescer->latest.load(std::memory_order_relaxed);
     coalescer->sinceDelivery.start();
-    if (task->onProgress)
-        task->onProgress(value);
+    deliverProgress(task, value);
+}
+
+void AsyncService::deliverProgress(Task* task, int value)
+{
+    if (!task->onProgress)
+        return;
+    Delivery delivery{this, task, m_delivery};
+    m_delivery = &delivery;
+    task->onProgress(value);
+    endDelivery(delivery);
 }
 
 void AsyncService::complete(Task* task, bool cancelled)
 {
+    Delivery delivery{this, task, m_delivery};
+    m_delivery = &delivery;
     // The last value reported before the end, if it is still waiting for its turn.
     if (m_tasks.value(task)->coalescer)
         deliverCoalesced(task);
-    drop(m_tasks.take(task));
-    if (task->error && task->onError)
-        task->onError(task->error);
-    else if (cancelled && task->onCancelled)
-        task->onCancelled();
-    else if (task->onFinished)
-        task->onFinished();
-    delete task;
+    if (!delivery.serviceGone) {
+        drop(m_tasks.take(task));
+        // Called through copies: a callback that posts its task again may set new callbacks.
+        if (task->error && task->onError)
+            std::function<void(std::exception_ptr)>(task->onError)(task->error);
+        else if (cancelled && task->onCancelled)
+            std::function<void()>(task->onCancelled)();
+        else if (task->onFinished)
+            std::function<void()>(task->onFinished)();
+    }
+    endDelivery(delivery);
 }
 
 void AsyncService::drop(Reporter* reporter)
 {
     delete reporter->coalescer;
     delete reporter;
+}
+
+// Static: the service may be gone, and with it the object a member would be called on.
+void AsyncService::endDelivery(Delivery& delivery)
+{
+    if (!delivery.serviceGone)
+        delivery.service->m_delivery = delivery.outer;
+    if (!delivery.isOutermostOfItsTask())
+        return;
+    // Gone with the service, or ended and not posted again.
+    if (delivery.serviceGone || !delivery.service->m_tasks.contains(delivery.task))
+        delete delivery.task;
 }
 
 } // namespace Zelvan::Util

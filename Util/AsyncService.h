@@ -42,6 +42,11 @@ namespace Zelvan::Util {
 /// onCancelled end in onFinished. A cancellation request only sets a flag the job may read;
 /// what counts is how the job ends. Callbacks must not throw.
 ///
+/// An end callback may post its own task again (a retry, through the same Task): it is then
+/// registered anew, runs again and ends again with its callbacks, and the service deletes it
+/// only after its last end. Any callback may destroy the service: the rest of that delivery
+/// is skipped, and the task goes with the service.
+///
 /// Two options of a task, both off unless its runner turns them on:
 /// @code
 ///     service.post(encodeVideo)
@@ -215,16 +220,22 @@ public:
     void attach(QObject* object);
 
 private:
+    struct Delivery;
+
     void run(Task* task);
     void report(Task* task, int value);
     void setKeepAwake(Task* task, const QString& reason);
     void setProgressInterval(Task* task, std::chrono::milliseconds interval);
     void offer(ProgressCoalescer* coalescer, Task* task, int value);
     void deliverCoalesced(Task* task);
+    void deliverProgress(Task* task, int value);
     void complete(Task* task, bool cancelled);
     void drop(Reporter* reporter);
+    static void endDelivery(Delivery& delivery);
 
     QMap<Task*, Reporter*> m_tasks;
+    // The callbacks being run, innermost first (a callback may run a nested event loop).
+    Delivery* m_delivery = nullptr;
     std::unique_ptr<QThread> m_thread;
     FunctorExecutionForwarder m_workerForwarder;
     FunctorExecutionForwarder m_ownerForwarder;

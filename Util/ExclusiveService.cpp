@@ -1,6 +1,28 @@
 #include "Util/ExclusiveService.h"
 
-#include <QScopedValueRollback>
+namespace {
+
+// Sets a client's flag for a scope, however it is left (a receiver may throw), and puts
+// the old value back, unless a receiver destroyed the client meanwhile.
+class ScopedFlag
+{
+public:
+    ScopedFlag(QObject* owner, bool& flag) : m_owner(owner), m_flag(flag), m_old(flag) { flag = true; }
+    ~ScopedFlag()
+    {
+        if (m_owner)
+            m_flag = m_old;
+    }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    const QPointer<QObject> m_owner;
+    bool& m_flag;
+    const bool m_old;
+};
+
+} // namespace
 
 ExclusiveService::ExclusiveService(QObject* parent) : QObject(parent) {}
 
@@ -17,7 +39,18 @@ void ExclusiveService::setClient(QObject* client)
         return;
     QObject* const old = m_client;
     m_client = nullptr;
+    const QPointer<ExclusiveService> self(this);
+    const QPointer<QObject> newClient(client);
     emit clientAboutToBeChanged(old, client);
+    // A receiver may have destroyed the service or the new client, or made another client
+    // current meanwhile, which then stays.
+    if (!self || m_client)
+        return;
+    if (client && !newClient) {
+        if (old)
+            emit clientChanged(nullptr);
+        return;
+    }
     m_client = client;
     emit clientChanged(client);
 }
@@ -38,9 +71,15 @@ ExclusiveClient::~ExclusiveClient()
 
 void ExclusiveClient::setService(ExclusiveService* service)
 {
-    if (m_service) {
-        disconnect(m_service, nullptr, this, nullptr);
-        finalize();
+    // Detached first, so that receivers of finished() cannot take the old service again.
+    const QPointer<ExclusiveService> old = m_service;
+    m_service = nullptr;
+    if (old) {
+        disconnect(old, nullptr, this, nullptr);
+        const QPointer<ExclusiveClient> self(this);
+        giveBack(old);
+        if (!self)
+            return; // a receiver of finished() destroyed this client
     }
     m_service = service;
     if (service) {
@@ -65,11 +104,20 @@ void ExclusiveClient::use()
 
 void ExclusiveClient::finalize()
 {
-    if (!isInUse())
+    if (m_service)
+        giveBack(m_service);
+}
+
+void ExclusiveClient::giveBack(ExclusiveService* service)
+{
+    if (service->currentClient() != this)
         return;
-    const QScopedValueRollback<bool> notifying(m_notifying, true);
-    m_service->setClient(nullptr);
-    emit finished();
+    const QPointer<ExclusiveClient> self(this);
+    const ScopedFlag notifying(this, m_notifying);
+    service->setClient(nullptr);
+    // A receiver may have destroyed this client.
+    if (self)
+        emit finished();
 }
 
 void ExclusiveClient::breakAll()
@@ -82,7 +130,7 @@ void ExclusiveClient::onClientAboutToBeChanged(QObject* from, QObject* to)
 {
     if (to == this || m_notifying)
         return;
-    const QScopedValueRollback<bool> notifying(m_notifying, true);
+    const ScopedFlag notifying(this, m_notifying);
     if (from == this)
         emit intercepted();
     else if (to)

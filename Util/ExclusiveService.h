@@ -12,7 +12,9 @@
 /// (any QObject, normally an ExclusiveClient) and announces every change. It keeps no queue
 /// of waiting clients and does not watch its client's lifetime: an object made current with
 /// setClient must be cleared before it is destroyed (ExclusiveClient does this itself).
-/// Service and clients are used on one thread.
+/// Service and clients are used on one thread. A receiver of clientAboutToBeChanged may
+/// destroy the service or the client about to become current (the change then ends there,
+/// with no current client), or make another client current, which then stays current.
 class ZQTUTIL_EXPORT ExclusiveService : public QObject
 {
     Q_OBJECT
@@ -51,7 +53,9 @@ private:
 /// - otherClientAppeared(): some other object became current while this one was not.
 /// Reactions to changes this client causes itself while it is giving the service back, or
 /// while it is reacting to a change, are suppressed (so a receiver of finished() may call
-/// use() on another client without this one reporting that).
+/// use() on another client without this one reporting that). A receiver of any of these
+/// signals may destroy the client, another client or the service: the rest of the change
+/// is skipped for what went.
 class ZQTUTIL_EXPORT ExclusiveClient : public QObject
 {
     Q_OBJECT
@@ -93,6 +97,8 @@ protected Q_SLOTS:
     void onClientAboutToBeChanged(QObject* from, QObject* to);
 
 private:
+    void giveBack(ExclusiveService* service);
+
     // Null by itself once the service is destroyed.
     QPointer<ExclusiveService> m_service;
     bool m_notifying = false;

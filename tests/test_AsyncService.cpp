@@ -783,3 +783,125 @@ TEST(AsyncService, StressEveryTaskEndsOnceAfterItsProgress)
     }
     EXPECT_EQ(witness.use_count(), 1) << "every task was deleted";
 }
+
+namespace {
+
+// What a callback of its own does to a task: post it again (a retry), post it again with
+// a new end callback, post it again and wait for its next end in a nested event loop, or
+// destroy the service.
+enum class Reentry { Repost, RepostWithNewCallback, RepostAndWaitInside, DestroyService };
+
+struct ReentryCase
+{
+    const char* name;
+    Ending ending; // how the job ends: Return, ThrowCancelled or ThrowStandard
+    Reentry reentry;
+};
+
+const ReentryCase s_reentryCases[] = {
+    {"RetryFromError", Ending::ThrowStandard, Reentry::Repost},
+    {"RetryFromCancelled", Ending::ThrowCancelled, Reentry::Repost},
+    {"RunAgainFromFinished", Ending::Return, Reentry::Repost},
+    {"RetryWithANewErrorCallback", Ending::ThrowStandard, Reentry::RepostWithNewCallback},
+    {"RunAgainWithANewFinishedCallback", Ending::Return, Reentry::RepostWithNewCallback},
+    {"RetryAndWaitForItInsideTheCallback", Ending::ThrowStandard, Reentry::RepostAndWaitInside},
+    {"DestroyTheServiceFromError", Ending::ThrowStandard, Reentry::DestroyService},
+    {"DestroyTheServiceFromCancelled", Ending::ThrowCancelled, Reentry::DestroyService},
+    {"DestroyTheServiceFromFinished", Ending::Return, Reentry::DestroyService},
+};
+
+class ReentrantCallback : public ::testing::TestWithParam<ReentryCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
+{
+    const ReentryCase& row = GetParam();
+    auto service = std::make_unique<AsyncService>();
+    auto witness = std::make_shared<int>(0); // held by the task's functions
+    constexpr int endsWanted = 3;
+    std::atomic<int> runs{0};
+    int ends = 0;
+    int newCallbackEnds = 0;
+    std::atomic<bool> laterTaskRan{false};
+
+    auto* task = new Task;
+    task->work = [&, witness](Reporter* reporter) {
+        ++runs;
+        reporter->reportProgress(runs);
+        if (row.ending == Ending::ThrowStandard)
+            throw std::runtime_error("failed");
+        if (row.ending == Ending::ThrowCancelled)
+            throw AsyncService::Cancelled();
+    };
+    const std::function<void()> onEnd = [&] {
+        ++ends;
+        if (row.reentry == Reentry::DestroyService) {
+            service->post([&](Reporter*) { laterTaskRan = true; });
+            service.reset();
+            return;
+        }
+        if (ends == endsWanted)
+            return;
+        TaskRunner again = service->post(task);
+        ASSERT_EQ(again.task, task) << "posted again";
+        if (row.reentry == Reentry::RepostWithNewCallback) {
+            const auto newEnd = [&] { ++newCallbackEnds; };
+            if (row.ending == Ending::ThrowStandard)
+                again.onError([newEnd](std::exception_ptr) { newEnd(); });
+            else
+                again.onFinished(newEnd);
+        }
+        if (row.reentry == Reentry::RepostAndWaitInside) {
+            const int before = ends;
+            { TaskRunner start = std::move(again); }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ends > before; }, 10000));
+        }
+    };
+    task->onError = [onEnd, witness](std::exception_ptr) { onEnd(); };
+    task->onCancelled = [onEnd, witness] { onEnd(); };
+    task->onFinished = [onEnd, witness] { onEnd(); };
+    service->post(task);
+
+    if (row.reentry == Reentry::DestroyService) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !service; }, 10000));
+        QTest::qWait(20);
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(laterTaskRan.load());
+    } else {
+        ASSERT_TRUE(drain(*service));
+        const int expectedEnds = row.reentry == Reentry::RepostWithNewCallback ? 1 : endsWanted;
+        EXPECT_EQ(ends, expectedEnds);
+        EXPECT_EQ(runs.load(), row.reentry == Reentry::RepostWithNewCallback ? 2 : endsWanted);
+        EXPECT_EQ(newCallbackEnds, row.reentry == Reentry::RepostWithNewCallback ? 1 : 0);
+    }
+    EXPECT_EQ(witness.use_count(), 1) << "the task was deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsyncService, ReentrantCallback, ::testing::ValuesIn(s_reentryCases),
+    [](const ::testing::TestParamInfo<ReentryCase>& info) { return std::string(info.param.name); });
+
+TEST(AsyncService, DestroyingTheServiceFromAProgressCallback)
+{
+    auto service = std::make_unique<AsyncService>();
+    auto witness = std::make_shared<int>(0);
+    int progress = 0;
+    int ends = 0;
+    service
+        ->post([witness](Reporter* reporter) {
+            for (int i = 0; i < 100; ++i)
+                reporter->reportProgress(i);
+        })
+        .onProgress([&, witness](int) {
+            ++progress;
+            service.reset();
+        })
+        .onFinished([&, witness] { ++ends; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service; }, 10000));
+    QTest::qWait(20);
+    EXPECT_EQ(progress, 1) << "nothing is delivered after the service went";
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(witness.use_count(), 1) << "the task was deleted";
+}

@@ -1,6 +1,7 @@
 #include <Util/ExclusiveService.h>
 
 #include <QMetaMethod>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,3 +288,202 @@ TEST(ExclusiveClient, MetaObjects)
         }
     }
 }
+
+namespace {
+
+// A change that makes client A emit its signals (or the service its own), as the receiver
+// of one of them destroys or calls into the clients or the service.
+enum class Trigger { ATakesFromB, BTakesFromA, BTakesAFreeService, AGivesBack, CBreaksAll, AMovesToAnotherService };
+enum class Emitter { AAcquired, AReleased, AIntercepted, AFinished, AOtherAppeared, AboutToChange, Changed };
+enum class Reaction { DestroyA, DestroyB, DestroyService, AUses, AFinalizes, BUses, CBreaksAll };
+
+struct ReentryCase
+{
+    Trigger trigger;
+    Emitter emitter; // one that the trigger makes emit
+    Reaction reaction;
+};
+
+std::vector<ReentryCase> ReentryCases()
+{
+    const std::pair<Trigger, std::vector<Emitter>> emitted[] = {
+        {Trigger::ATakesFromB, {Emitter::AAcquired, Emitter::AboutToChange, Emitter::Changed}},
+        {Trigger::BTakesFromA, {Emitter::AReleased, Emitter::AIntercepted, Emitter::AboutToChange, Emitter::Changed}},
+        {Trigger::BTakesAFreeService, {Emitter::AOtherAppeared, Emitter::AboutToChange, Emitter::Changed}},
+        {Trigger::AGivesBack, {Emitter::AReleased, Emitter::AFinished, Emitter::AboutToChange, Emitter::Changed}},
+        {Trigger::CBreaksAll, {Emitter::AReleased, Emitter::AIntercepted, Emitter::AboutToChange, Emitter::Changed}},
+        {Trigger::AMovesToAnotherService,
+            {Emitter::AReleased, Emitter::AFinished, Emitter::AboutToChange, Emitter::Changed}},
+    };
+    std::vector<ReentryCase> cases;
+    for (const auto& [trigger, emitters] : emitted) {
+        for (const Emitter emitter : emitters) {
+            for (int reaction = 0; reaction <= int(Reaction::CBreaksAll); ++reaction)
+                cases.push_back({trigger, emitter, Reaction(reaction)});
+        }
+    }
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ReentryCase>& info)
+{
+    static const char* const triggers[] = {
+        "ATakesFromB", "BTakesFromA", "BTakesAFreeService", "AGivesBack", "CBreaksAll", "AMovesAway"};
+    static const char* const emitters[] = {
+        "Acquired", "Released", "Intercepted", "Finished", "OtherAppeared", "AboutToChange", "Changed"};
+    static const char* const reactions[] = {
+        "DestroyA", "DestroyB", "DestroyService", "AUses", "AFinalizes", "BUses", "CBreaksAll"};
+    return std::string(triggers[int(info.param.trigger)]) + "_" + emitters[int(info.param.emitter)] + "_"
+        + reactions[int(info.param.reaction)];
+}
+
+class ReentrantReceiver : public ::testing::TestWithParam<ReentryCase>
+{
+protected:
+    ~ReentrantReceiver() override
+    {
+        delete a.data();
+        delete b.data();
+        delete c.data();
+        delete service.data();
+    }
+
+    // What each client was told: acquired() counts up, released() down.
+    static void countHolds(ExclusiveClient* client, int* holds)
+    {
+        QObject::connect(client, &ExclusiveClient::acquired, client, [holds] { ++*holds; });
+        QObject::connect(client, &ExclusiveClient::released, client, [holds] { --*holds; });
+    }
+
+    // Runs `reaction` at the first emission of `emitter`'s signal.
+    void connectOnce(Emitter emitter, const std::function<void()>& reaction)
+    {
+        auto fired = std::make_shared<bool>(false);
+        const auto once = [fired, reaction] {
+            if (!std::exchange(*fired, true))
+                reaction();
+        };
+        switch (emitter) {
+        case Emitter::AAcquired:
+            QObject::connect(a.data(), &ExclusiveClient::acquired, once);
+            break;
+        case Emitter::AReleased:
+            QObject::connect(a.data(), &ExclusiveClient::released, once);
+            break;
+        case Emitter::AIntercepted:
+            QObject::connect(a.data(), &ExclusiveClient::intercepted, once);
+            break;
+        case Emitter::AFinished:
+            QObject::connect(a.data(), &ExclusiveClient::finished, once);
+            break;
+        case Emitter::AOtherAppeared:
+            QObject::connect(a.data(), &ExclusiveClient::otherClientAppeared, once);
+            break;
+        case Emitter::AboutToChange:
+            QObject::connect(service.data(), &ExclusiveService::clientAboutToBeChanged, once);
+            break;
+        case Emitter::Changed:
+            QObject::connect(service.data(), &ExclusiveService::clientChanged, once);
+            break;
+        }
+    }
+
+    void react(Reaction reaction)
+    {
+        switch (reaction) {
+        case Reaction::DestroyA:
+            delete a.data();
+            break;
+        case Reaction::DestroyB:
+            delete b.data();
+            break;
+        case Reaction::DestroyService:
+            delete service.data();
+            break;
+        case Reaction::AUses:
+            if (a)
+                a->use();
+            break;
+        case Reaction::AFinalizes:
+            if (a)
+                a->finalize();
+            break;
+        case Reaction::BUses:
+            if (b)
+                b->use();
+            break;
+        case Reaction::CBreaksAll:
+            c->breakAll();
+            break;
+        }
+    }
+
+    void start(Trigger trigger)
+    {
+        switch (trigger) {
+        case Trigger::ATakesFromB:
+            a->use();
+            break;
+        case Trigger::BTakesFromA:
+        case Trigger::BTakesAFreeService:
+            b->use();
+            break;
+        case Trigger::AGivesBack:
+            a->finalize();
+            break;
+        case Trigger::CBreaksAll:
+            c->breakAll();
+            break;
+        case Trigger::AMovesToAnotherService:
+            a->setService(&other);
+            break;
+        }
+    }
+
+    // Written by receivers until the clients go.
+    int aHolds = 0;
+    int bHolds = 0;
+    bool reacted = false;
+    ExclusiveService other;
+    QPointer<ExclusiveService> service = new ExclusiveService;
+    QPointer<ExclusiveClient> a = new ExclusiveClient(service);
+    QPointer<ExclusiveClient> b = new ExclusiveClient(service);
+    QPointer<ExclusiveClient> c = new ExclusiveClient(service);
+};
+
+} // namespace
+
+TEST_P(ReentrantReceiver, LeavesEveryoneAgreeingWhoHoldsTheService)
+{
+    const ReentryCase& row = GetParam();
+    countHolds(a, &aHolds);
+    countHolds(b, &bHolds);
+    if (row.trigger == Trigger::ATakesFromB)
+        b->use();
+    else if (row.trigger != Trigger::BTakesAFreeService)
+        a->use();
+
+    connectOnce(row.emitter, [this, &row] {
+        reacted = true;
+        react(row.reaction);
+    });
+    start(row.trigger);
+    ASSERT_TRUE(reacted);
+
+    QObject* const current = service ? service->currentClient() : nullptr;
+    EXPECT_TRUE(!current || current == a.data() || current == b.data() || current == c.data())
+        << "the current client is one that exists";
+    EXPECT_FALSE(a && current == a.data() && other.currentClient() == a.data()) << "A is current in one place";
+    // A service that goes tells nobody: only clients whose service is still there agree.
+    const bool aHasItsService = row.trigger == Trigger::AMovesToAnotherService || service;
+    if (a && aHasItsService) {
+        EXPECT_EQ(a->isInUse(), current == a.data() || other.currentClient() == a.data());
+        EXPECT_EQ(aHolds, a->isInUse() ? 1 : 0) << "A was told what it holds";
+    }
+    if (b && service) {
+        EXPECT_EQ(b->isInUse(), current == b.data());
+        EXPECT_EQ(bHolds, b->isInUse() ? 1 : 0) << "B was told what it holds";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExclusiveService, ReentrantReceiver, ::testing::ValuesIn(ReentryCases()), CaseName);
