@@ -1,5 +1,10 @@
 #include "Util/ObjectsConnector.h"
 
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
 namespace Zelvan::Util {
 
 namespace {
@@ -51,6 +56,34 @@ Roles& rolesOf(Registry& registry, const QString& ID)
     return *s_lastRoles;
 }
 
+// Changes of the lists, counted so that a loop over a list's snapshot knows when to look
+// at the list again.
+unsigned long s_changes = 0;
+
+// Calls `connect` for each entry of `partners` but `object`'s own. Qt runs caller code while
+// it connects (the sender's connectNotify), which may register, unregister or destroy
+// objects: the entries are taken from a snapshot, one that left the list meanwhile is
+// skipped, and the loop ends if `object` itself is destroyed.
+template <class Connect>
+void forEachPartner(QObject* object, const EntryList& partners, Connect connect)
+{
+    std::vector<const Entry*> snapshot;
+    snapshot.reserve(partners.size());
+    for (const Entry& partner : partners)
+        snapshot.push_back(&partner);
+    const QPointer<QObject> alive(object);
+    const unsigned long changes = s_changes;
+    for (const Entry* partner : snapshot) {
+        const auto stillListed = [&] {
+            return std::any_of(partners.begin(), partners.end(), [&](const Entry& entry) { return &entry == partner; });
+        };
+        if (s_changes != changes && (!alive || !stillListed()))
+            continue;
+        if (partner->first != object)
+            connect(*partner);
+    }
+}
+
 // Appends the entry to `list` and forgets it when its object is destroyed. Qt drops its
 // own connections of a destroyed object; the registry forgets the entry. Every
 // registration gets its handler; the first to run removes all equal entries. Lists are
@@ -59,9 +92,15 @@ Roles& rolesOf(Registry& registry, const QString& ID)
 void appendEntry(EntryList& list, const Entry& entry)
 {
     list.push_back(entry);
+    ++s_changes;
     QObject* object = const_cast<QObject*>(entry.first);
     QObject::connect(
-        object, &QObject::destroyed, object, [list = &list, entry]() { list->remove(entry); }, Qt::DirectConnection);
+        object, &QObject::destroyed, object,
+        [list = &list, entry]() {
+            list->remove(entry);
+            ++s_changes;
+        },
+        Qt::DirectConnection);
 }
 
 } // namespace
@@ -76,50 +115,43 @@ void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const
 {
     const Entry entry(sender, encodeSignature(signal, signalCode));
     Roles& roles = rolesOf(m_metaCollector, ID);
-    EntryList& emitters = roles[s_signalRole];
-    for (const Entry& receiver : roles[s_slotRole]) {
-        if (receiver.first != sender)
-            QObject::connect(
-                sender, entry.second.c_str(), receiver.first, receiver.second.c_str(), connectionType(queued));
-    }
-    appendEntry(emitters, entry);
+    // Listed first, so that a registration made while connecting finds it.
+    appendEntry(roles[s_signalRole], entry);
+    forEachPartner(sender, roles[s_slotRole], [&](const Entry& receiver) {
+        QObject::connect(sender, entry.second.c_str(), receiver.first, receiver.second.c_str(), connectionType(queued));
+    });
 }
 
 void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, const QString& slot, bool queued)
 {
     const Entry entry(receiver, encodeSignature(slot, slotCode));
     Roles& roles = rolesOf(m_metaCollector, ID);
-    EntryList& receivers = roles[s_slotRole];
-    for (const Entry& emitter : roles[s_signalRole]) {
-        if (emitter.first != receiver)
-            QObject::connect(
-                emitter.first, emitter.second.c_str(), receiver, entry.second.c_str(), connectionType(queued));
-    }
-    appendEntry(receivers, entry);
+    appendEntry(roles[s_slotRole], entry);
+    forEachPartner(receiver, roles[s_signalRole], [&](const Entry& emitter) {
+        QObject::connect(emitter.first, emitter.second.c_str(), receiver, entry.second.c_str(), connectionType(queued));
+    });
 }
 
 void ObjectsConnector::unregisterReceiver(const QString& ID, QObject* receiver, const QString& slot)
 {
     const std::string signature = encodeSignature(slot, slotCode);
     Roles& roles = rolesOf(m_metaCollector, ID);
-    auto& receivers = roles[s_slotRole];
-    for (const Entry& emitter : roles[s_signalRole]) {
-        if (emitter.first != receiver)
-            QObject::disconnect(emitter.first, emitter.second.c_str(), receiver, signature.c_str());
-    }
-    receivers.remove(Entry(receiver, signature));
+    roles[s_slotRole].remove(Entry(receiver, signature));
+    ++s_changes;
+    forEachPartner(receiver, roles[s_signalRole], [&](const Entry& emitter) {
+        QObject::disconnect(emitter.first, emitter.second.c_str(), receiver, signature.c_str());
+    });
 }
 
 void ObjectsConnector::unregisterEmitter(const QString& ID, QObject* sender, const QString& signal)
 {
     const std::string signature = encodeSignature(signal, signalCode);
     Roles& roles = rolesOf(m_metaCollector, ID);
-    auto& emitters = roles[s_signalRole];
-    for (const Entry& receiver : roles[s_slotRole]) {
-        if (receiver.first != sender)
-            QObject::disconnect(sender, signature.c_str(), receiver.first, receiver.second.c_str());
-    }
-    emitters.remove(Entry(sender, signature));
+    roles[s_signalRole].remove(Entry(sender, signature));
+    ++s_changes;
+    forEachPartner(sender, roles[s_slotRole], [&](const Entry& receiver) {
+        QObject::disconnect(sender, signature.c_str(), receiver.first, receiver.second.c_str());
+    });
 }
 
 void ObjectsConnector::registerMetaType(const QString& ID, const std::string& metaType, const Entry& metaPair)

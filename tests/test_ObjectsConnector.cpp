@@ -3,11 +3,15 @@
 #include "support/TestSupport.h"
 
 #include <QMetaMethod>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using Zelvan::Util::ObjectsConnector;
@@ -288,5 +292,147 @@ TEST(ObjectsConnector, ReachableThroughInvokeMethod)
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.values, (std::vector<int>{3}));
 }
+
+namespace {
+
+// An emitter that runs caller code when Qt connects its signal: the registry's own loops
+// are running then.
+class HookedEmitter : public Emitter
+{
+    Q_OBJECT
+public:
+    std::function<void()> onConnect;
+
+protected:
+    void connectNotify(const QMetaMethod&) override
+    {
+        // A copy: the hook may destroy this emitter.
+        if (const std::function<void()> hook = onConnect)
+            hook();
+    }
+};
+
+// What the hook does while the registry connects the second of three partners.
+enum class Inside { DestroyAPartnerDone, DestroyAPartnerToCome, DestroyTheHooked, UnregisterAPartnerToCome, RegisterAnother };
+
+struct InsideCase
+{
+    const char* name;
+    bool receiverRegisters; // a receiver registers, so the loop goes over the emitters; else an emitter over receivers
+    Inside inside;
+};
+
+const InsideCase s_insideCases[] = {
+    {"ReceiverWhileAnEmitterDoneGoes", true, Inside::DestroyAPartnerDone},
+    {"ReceiverWhileAnEmitterToComeGoes", true, Inside::DestroyAPartnerToCome},
+    {"ReceiverWhileTheConnectedEmitterGoes", true, Inside::DestroyTheHooked},
+    {"ReceiverWhileAnEmitterToComeIsUnregistered", true, Inside::UnregisterAPartnerToCome},
+    {"ReceiverWhileAnotherEmitterRegisters", true, Inside::RegisterAnother},
+    {"EmitterWhileAReceiverDoneGoes", false, Inside::DestroyAPartnerDone},
+    {"EmitterWhileAReceiverToComeGoes", false, Inside::DestroyAPartnerToCome},
+    {"EmitterWhileItGoesItself", false, Inside::DestroyTheHooked},
+    {"EmitterWhileAReceiverToComeIsUnregistered", false, Inside::UnregisterAPartnerToCome},
+    {"EmitterWhileAnotherReceiverRegisters", false, Inside::RegisterAnother},
+};
+
+class ConnectingReentry : public ::testing::TestWithParam<InsideCase>
+{
+};
+
+} // namespace
+
+TEST_P(ConnectingReentry, EveryRegisteredPairEndsUpConnectedOnce)
+{
+    const InsideCase& row = GetParam();
+    const QString id = currentTestId();
+    // The side that is looped over: three partners registered before.
+    std::vector<QPointer<HookedEmitter>> emitters;
+    std::vector<QPointer<Receiver>> receivers;
+    std::vector<QObject*> registered; // what stays registered, as the test knows it
+    const auto addEmitter = [&] {
+        emitters.push_back(new HookedEmitter);
+        ObjectsConnector::registerEmitter(id, emitters.back(), "ping(int)");
+        registered.push_back(emitters.back());
+    };
+    const auto addReceiver = [&] {
+        receivers.push_back(new Receiver);
+        ObjectsConnector::registerReceiver(id, receivers.back(), "onPing(int)");
+        registered.push_back(receivers.back());
+    };
+    const auto forget = [&](QObject* object) { registered.erase(std::find(registered.begin(), registered.end(), object)); };
+    for (int i = 0; i < 3; ++i)
+        row.receiverRegisters ? addEmitter() : addReceiver();
+
+    // The hooked emitter is the second of the emitters looped over, or the one registering.
+    HookedEmitter* hooked = row.receiverRegisters ? emitters[1].data() : new HookedEmitter;
+    QObject* const done = row.receiverRegisters ? static_cast<QObject*>(emitters[0]) : receivers[0];
+    QObject* const toCome = row.receiverRegisters ? static_cast<QObject*>(emitters[2]) : receivers[2];
+    int hookCalls = 0;
+    hooked->onConnect = [&] {
+        // The registering emitter is connected to each receiver: it acts at the second.
+        if (++hookCalls != (row.receiverRegisters ? 1 : 2))
+            return;
+        switch (row.inside) {
+        case Inside::DestroyAPartnerDone:
+            forget(done);
+            delete done;
+            break;
+        case Inside::DestroyAPartnerToCome:
+            forget(toCome);
+            delete toCome;
+            break;
+        case Inside::DestroyTheHooked:
+            if (row.receiverRegisters)
+                forget(hooked);
+            delete hooked;
+            break;
+        case Inside::UnregisterAPartnerToCome:
+            forget(toCome);
+            if (row.receiverRegisters)
+                ObjectsConnector::unregisterEmitter(id, toCome, "ping(int)");
+            else
+                ObjectsConnector::unregisterReceiver(id, toCome, "onPing(int)");
+            break;
+        case Inside::RegisterAnother:
+            row.receiverRegisters ? addEmitter() : addReceiver();
+            break;
+        }
+    };
+    if (row.receiverRegisters) {
+        addReceiver();
+    } else {
+        emitters.push_back(hooked);
+        ObjectsConnector::registerEmitter(id, hooked, "ping(int)");
+        if (row.inside != Inside::DestroyTheHooked)
+            registered.push_back(hooked);
+    }
+
+    const auto isRegistered = [&](QObject* object) {
+        return std::find(registered.begin(), registered.end(), object) != registered.end();
+    };
+    int value = 0;
+    for (const QPointer<HookedEmitter>& emitter : emitters) {
+        if (emitter && isRegistered(emitter))
+            emit emitter->ping(++value);
+    }
+    for (const QPointer<Receiver>& receiver : receivers) {
+        if (!receiver || !isRegistered(receiver))
+            continue;
+        std::vector<int> expected;
+        int sent = 0;
+        for (const QPointer<HookedEmitter>& emitter : emitters) {
+            if (emitter && isRegistered(emitter))
+                expected.push_back(++sent);
+        }
+        EXPECT_EQ(receiver->values, expected);
+    }
+    for (const QPointer<HookedEmitter>& emitter : emitters)
+        delete emitter.data();
+    for (const QPointer<Receiver>& receiver : receivers)
+        delete receiver.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectsConnector, ConnectingReentry, ::testing::ValuesIn(s_insideCases),
+    [](const ::testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
 
 #include "test_ObjectsConnector.moc"
