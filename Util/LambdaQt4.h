@@ -17,7 +17,7 @@ namespace Zelvan::Util {
 ///     connect(button, SIGNAL(clicked()), new LambdaQt4(f, parent), SLOT(execute()));
 /// @endcode
 /// The function receives the object whose signal invoked the slot (null when execute()
-/// is called directly).
+/// is called directly). It may destroy the LambdaQt4 (or its parent) while it runs.
 class ZQTUTIL_EXPORT LambdaQt4 : public QObject
 {
     Q_OBJECT
@@ -27,11 +27,17 @@ public:
 
 public Q_SLOTS:
     /// Throws std::logic_error "LambdaQt4 use without functor!" when the function is empty.
-    void execute()
+    void execute() { executeFor(sender()); }
+
+protected:
+    /// Runs the function for `source` as the sender; throws as execute() does.
+    void executeFor(QObject* source)
     {
         if (!m_function)
             ZQTUTIL_THROW_LOGIC_ERROR("LambdaQt4 use without functor!");
-        m_function(sender());
+        // A copy runs: the function may destroy this object (with its parent, say).
+        const std::function<void(QObject*)> function = m_function;
+        function(source);
     }
 
 private:

@@ -34,7 +34,9 @@ public Q_SLOTS:
     {
         if (!m_function)
             ZQTUTIL_THROW_LOGIC_ERROR("LambdaQt4WithIntParameter use without functor!");
-        m_function(sender(), inputParam);
+        // A copy runs: the function may destroy this object (with its parent, say).
+        const std::function<void(QObject*, int)> function = m_function;
+        function(sender(), inputParam);
     }
 
 private:

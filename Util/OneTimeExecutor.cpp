@@ -29,9 +29,13 @@ void OneTimeExecutor::shot(int msec, const std::function<void(QObject*)>& f, QOb
 
 void OneTimeExecutor::executeOnce()
 {
+    // The function may make the signal fire again: it still runs once.
+    QObject* const source = sender();
+    if (source)
+        disconnect(source, nullptr, this, nullptr);
     // The function may destroy the parent, and this executor with it.
     const QPointer<OneTimeExecutor> self(this);
-    execute();
+    executeFor(source);
     delete self.data();
 }
 

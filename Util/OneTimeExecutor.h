@@ -10,7 +10,8 @@ namespace Zelvan::Util {
 
 /// Runs a function once, after a delay or at the first emission of a signal, then deletes
 /// itself. If its parent (in the signal form: the sender) is destroyed first, it goes with
-/// it and the function never runs. Create it with new; it owns itself.
+/// it and the function never runs. The function may destroy the parent, and emissions of
+/// the signal while it runs do not run it again. Create it with new; it owns itself.
 class ZQTUTIL_EXPORT OneTimeExecutor : public LambdaQt4
 {
     Q_OBJECT

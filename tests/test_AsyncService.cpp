@@ -856,7 +856,9 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
         }
         if (row.reentry == Reentry::RepostAndWaitInside) {
             const int before = ends;
-            { TaskRunner start = std::move(again); }
+            {
+                TaskRunner start = std::move(again);
+            }
             ASSERT_TRUE(QTest::qWaitFor([&] { return ends > before; }, 10000));
         }
     };

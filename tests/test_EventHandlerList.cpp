@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +74,7 @@ TEST_F(EventHandlerListTest, SubscribesOnceAndIgnoresNull)
     EXPECT_EQ(journal, (std::vector<std::string>{"a:x"}));
 }
 
-TEST_F(EventHandlerListTest, ChangesDuringNotificationApplyFromTheNextOne)
+TEST_F(EventHandlerListTest, SubscriptionsDuringNotificationApplyFromTheNextOneRemovalsAtOnce)
 {
     publisher.Subscribe(&a);
     publisher.Subscribe(&b);
@@ -83,7 +85,43 @@ TEST_F(EventHandlerListTest, ChangesDuringNotificationApplyFromTheNextOne)
     };
     publisher.Notify(&IObserver::OnEvent, std::string("1"));
     publisher.Notify(&IObserver::OnEvent, std::string("2"));
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:1", "b:1", "a:2", "c:2"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:1", "a:2", "c:2"}));
+}
+
+TEST(EventHandlerList, AnObserverMayDestroyAnotherOrTheList)
+{
+    // Under AddressSanitizer, a call of the destroyed one would be a use after free.
+    struct Case
+    {
+        const char* name;
+        bool destroyList; // else the second observer, after unsubscribing it
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"another observer", false, {"a:x", "c:x"}},
+        {"the list", true, {"a:x"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> journal;
+        auto publisher = std::make_unique<Publisher>();
+        Observer a{"a", journal};
+        auto b = std::make_unique<Observer>("b", journal);
+        Observer c{"c", journal};
+        for (Observer* observer : {&a, b.get(), &c})
+            publisher->Subscribe(observer);
+        a.onEvent = [&] {
+            if (row.destroyList) {
+                publisher.reset();
+            } else {
+                publisher->Unsubscribe(b.get());
+                b.reset();
+            }
+        };
+        Publisher* const raw = publisher.get();
+        raw->Notify(&IObserver::OnEvent, std::string("x"));
+        EXPECT_EQ(journal, row.expected);
+    }
 }
 
 TEST_F(EventHandlerListTest, ObserverMayNotifyAgainOnTheSameThread)

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 using Zelvan::Util::FunctorExecutionForwarder;
@@ -275,3 +276,99 @@ TEST(OneTimeExecutor, UnknownSignalThrows)
     }
     EXPECT_TRUE(button.findChildren<OneTimeExecutor*>().isEmpty());
 }
+
+TEST(FunctorExecutionForwarder, AForwardedFunctionMayForwardAgainOrDestroyTheForwarder)
+{
+    // Under AddressSanitizer, touching the forwarder after it went would be a use after free.
+    auto forwarder = std::make_unique<FunctorExecutionForwarder>();
+    std::vector<std::string> ran;
+    const std::string tag(64, 'x'); // kept outside the function's small buffer
+    forwarder->Forward([&, tag] {
+        ran.push_back("first " + tag.substr(0, 1));
+        forwarder->Forward([&, tag] {
+            ran.push_back("forwarded inside " + tag.substr(0, 1));
+            forwarder.reset();
+            ran.push_back("after the forwarder went " + tag.substr(0, 1));
+        });
+    });
+    forwarder->Forward([&] { ran.push_back("second"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !forwarder; }, 5000));
+    QTest::qWait(10);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first x", "second", "forwarded inside x", "after the forwarder went x"}));
+}
+
+namespace {
+
+// The function objects that run caller code at a signal or a timer, and what the function
+// does while it runs: destroy the object that owns the function object (the sender, its
+// parent), or make the signal fire again.
+enum class Runner { Lambda, LambdaWithInt, OneTimeAtSignal, OneTimeAfterDelay };
+enum class Inside { DestroyOwner, FireAgain };
+
+struct FunctionCase
+{
+    const char* name;
+    Runner runner;
+    Inside inside;
+    int runs; // how often the function runs
+};
+
+const FunctionCase s_functionCases[] = {
+    {"LambdaDestroysItsOwner", Runner::Lambda, Inside::DestroyOwner, 1},
+    {"LambdaFiresAgain", Runner::Lambda, Inside::FireAgain, 2},
+    {"LambdaWithIntDestroysItsOwner", Runner::LambdaWithInt, Inside::DestroyOwner, 1},
+    {"LambdaWithIntFiresAgain", Runner::LambdaWithInt, Inside::FireAgain, 2},
+    {"OneTimeAtSignalDestroysItsSender", Runner::OneTimeAtSignal, Inside::DestroyOwner, 1},
+    {"OneTimeAtSignalFiresAgain", Runner::OneTimeAtSignal, Inside::FireAgain, 1},
+    {"OneTimeAfterDelayDestroysItsParent", Runner::OneTimeAfterDelay, Inside::DestroyOwner, 1},
+};
+
+class FunctionReentry : public ::testing::TestWithParam<FunctionCase>
+{
+};
+
+} // namespace
+
+TEST_P(FunctionReentry, RunsAsOftenAsItShouldAndOutlivesNothing)
+{
+    const FunctionCase& row = GetParam();
+    QPointer<QSpinBox> owner = new QSpinBox;
+    std::vector<std::string> calls;
+    // Captured by the function and used after the owner went: under AddressSanitizer a use
+    // after free if the function object went with it.
+    const std::string tag(64, 't');
+    const auto body = [&, tag] {
+        const std::size_t call = calls.size();
+        calls.push_back(tag.substr(0, 1));
+        if (row.inside == Inside::DestroyOwner)
+            delete owner.data();
+        else if (call == 0)
+            owner->setValue(owner->value() + 1);
+        calls[call] += tag.substr(1, 1);
+    };
+    switch (row.runner) {
+    case Runner::Lambda:
+        QObject::connect(
+            owner, SIGNAL(valueChanged(int)), new LambdaQt4([body](QObject*) { body(); }, owner), SLOT(execute()));
+        break;
+    case Runner::LambdaWithInt:
+        QObject::connect(owner, SIGNAL(valueChanged(int)),
+            new LambdaQt4WithIntParameter([body](QObject*, int) { body(); }, owner), SLOT(execute(int)));
+        break;
+    case Runner::OneTimeAtSignal:
+        new OneTimeExecutor(owner, SIGNAL(valueChanged(int)), [body](QObject*) { body(); });
+        break;
+    case Runner::OneTimeAfterDelay:
+        OneTimeExecutor::shot(
+            0, [body](QObject*) { body(); }, owner);
+        break;
+    }
+    if (row.runner != Runner::OneTimeAfterDelay)
+        owner->setValue(1);
+    QTest::qWait(20);
+    EXPECT_EQ(calls, std::vector<std::string>(std::size_t(row.runs), "tt"));
+    delete owner.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(FunctionObjects, FunctionReentry, ::testing::ValuesIn(s_functionCases),
+    [](const ::testing::TestParamInfo<FunctionCase>& info) { return std::string(info.param.name); });

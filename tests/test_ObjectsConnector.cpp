@@ -313,7 +313,13 @@ protected:
 };
 
 // What the hook does while the registry connects the second of three partners.
-enum class Inside { DestroyAPartnerDone, DestroyAPartnerToCome, DestroyTheHooked, UnregisterAPartnerToCome, RegisterAnother };
+enum class Inside {
+    DestroyAPartnerDone,
+    DestroyAPartnerToCome,
+    DestroyTheHooked,
+    UnregisterAPartnerToCome,
+    RegisterAnother
+};
 
 struct InsideCase
 {
@@ -359,7 +365,9 @@ TEST_P(ConnectingReentry, EveryRegisteredPairEndsUpConnectedOnce)
         ObjectsConnector::registerReceiver(id, receivers.back(), "onPing(int)");
         registered.push_back(receivers.back());
     };
-    const auto forget = [&](QObject* object) { registered.erase(std::find(registered.begin(), registered.end(), object)); };
+    const auto forget = [&](QObject* object) {
+        registered.erase(std::find(registered.begin(), registered.end(), object));
+    };
     for (int i = 0; i < 3; ++i)
         row.receiverRegisters ? addEmitter() : addReceiver();
 
