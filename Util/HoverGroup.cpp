@@ -55,6 +55,7 @@ bool HoverGroup::eventFilter(QObject* watched, QEvent* event)
         members.emplace_back(address, member.widget);
 
     const QPointer<HoverGroup> self(this);
+    const QPointer<QObject> target(watched);
     for (const auto& [address, widget] : members) {
         const auto found = m_items.find(address);
         // Removed during a nested delivery (it gets nothing more), or replaced by a
@@ -68,8 +69,10 @@ bool HoverGroup::eventFilter(QObject* watched, QEvent* event)
             // Stored before the delivery, so the nested walk skips this member.
             member.eventType = type;
             QCoreApplication::sendEvent(member.widget.data(), event);
-            if (!self)
-                return false; // a member's handler deleted the group
+            // A member's handler may have deleted the group, or the widget the event is
+            // for, which must then not be given it: the event counts as handled.
+            if (!self || !target)
+                return !target;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -16,6 +16,8 @@ namespace Zelvan::Util {
 /// Widgets that react to the mouse as one: an Enter, Leave, HoverEnter or HoverLeave event
 /// of any member is delivered to every other member as well. It works only through an event
 /// filter on the members, which keep their own event handling; the group never owns them.
+/// A member's handler may add, remove or delete members (the one the event came from
+/// included: it is then not given the event) or delete the group.
 class ZQTUTIL_EXPORT HoverGroup : public QObject
 {
 public:

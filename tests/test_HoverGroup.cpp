@@ -251,6 +251,36 @@ TEST_F(HoverGroupTest, MemberMayDeleteTheGroup)
     EXPECT_EQ(a.events, Events{QEvent::Enter});
 }
 
+TEST_F(HoverGroupTest, MemberMayDeleteTheOneTheEventCameFrom)
+{
+    // Qt would go on delivering the event to it after the group's filter.
+    struct Case
+    {
+        const char* name;
+        bool deleteGroupToo;
+    };
+    for (const Case& row : {Case{"the source", false}, Case{"the source and the group", true}}) {
+        SCOPED_TRACE(row.name);
+        auto group = std::make_unique<HoverGroup>();
+        auto source = std::make_unique<Tile>();
+        for (QWidget* member : {static_cast<QWidget*>(source.get()), static_cast<QWidget*>(&b),
+                 static_cast<QWidget*>(&c)})
+            group->addItem(member);
+        clearEvents();
+        b.onEvent = [&](QEvent*) {
+            source.reset();
+            if (row.deleteGroupToo)
+                group.reset();
+        };
+        send(source.get(), QEvent::Enter);
+        b.onEvent = nullptr;
+        EXPECT_EQ(source, nullptr);
+        EXPECT_EQ(b.events, Events{QEvent::Enter});
+        // Reached through b's delivery, before b's handler ran.
+        EXPECT_EQ(c.events, Events{QEvent::Enter});
+    }
+}
+
 TEST(HoverGroup, TheMouseCrossingTheWindowLightsTheGroup)
 {
     QWidget window;
