@@ -1,5 +1,6 @@
 #include "Util/UndoHandlerStack.h"
 
+#include <QPointer>
 #include <QUndoGroup>
 #include <QUndoStack>
 
@@ -24,7 +25,7 @@ void UndoHandlerStack::push(QUndoStack* stack)
     // The group drops a stack that is destroyed; the vector must not keep it either.
     connect(stack, &QObject::destroyed, this, [this, stack] { forget(stack); });
     m_group->addStack(stack);
-    m_group->setActiveStack(stack);
+    activate(stack);
 }
 
 QUndoStack* UndoHandlerStack::pop()
@@ -33,9 +34,11 @@ QUndoStack* UndoHandlerStack::pop()
         return nullptr;
     QUndoStack* removed = m_stacks.takeLast();
     disconnect(removed, &QObject::destroyed, this, nullptr);
-    m_group->setActiveStack(m_stacks.isEmpty() ? nullptr : m_stacks.last());
-    m_group->removeStack(removed);
-    return removed;
+    const QPointer<QUndoStack> popped(removed);
+    // Listeners may have destroyed this handler, with its group, or the popped stack.
+    if (activate(m_stacks.isEmpty() ? nullptr : m_stacks.last()) && popped)
+        m_group->removeStack(removed);
+    return popped;
 }
 
 QUndoStack* UndoHandlerStack::activeStack() const
@@ -75,7 +78,27 @@ void UndoHandlerStack::forget(QUndoStack* stack)
     const bool wasTop = !m_stacks.isEmpty() && m_stacks.last() == stack;
     m_stacks.removeAll(stack);
     if (wasTop && !m_stacks.isEmpty())
-        m_group->setActiveStack(m_stacks.last());
+        activate(m_stacks.last());
+}
+
+// The group announces a new active stack itself, but reads the stack again between its
+// signals, which listeners that pop, push or destroy stacks make it read from a stack that
+// is gone. So it changes silently, and the state is announced here, in the group's order,
+// each value read when it is sent. False if a listener destroyed this object.
+bool UndoHandlerStack::activate(QUndoStack* stack)
+{
+    m_group->blockSignals(true);
+    m_group->setActiveStack(stack);
+    m_group->blockSignals(false);
+    const QPointer<UndoHandlerStack> self(this);
+    emit canUndoChanged(canUndo());
+    if (self)
+        emit canRedoChanged(canRedo());
+    if (self)
+        emit cleanChanged(!activeStack() || activeStack()->isClean());
+    if (self)
+        emit indexChanged(activeStack() ? activeStack()->index() : 0);
+    return self;
 }
 
 } // namespace Zelvan::Util

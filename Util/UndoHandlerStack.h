@@ -31,7 +31,9 @@ public:
     void push(QUndoStack* stack);
     /// Takes the top stack off and returns it (the caller keeps owning it), after making
     /// the stack below active, so listeners see the new state while the popped stack is
-    /// still in the group. Returns null, and emits nothing, when empty.
+    /// still in the group. Returns null, and emits nothing, when empty; null too if a
+    /// listener destroyed the popped stack. Listeners may push, pop, undo, destroy stacks
+    /// or destroy this object.
     QUndoStack* pop();
 
     /// The top stack; null when empty.
@@ -61,6 +63,7 @@ Q_SIGNALS:
 
 private:
     void forget(QUndoStack* stack);
+    bool activate(QUndoStack* stack);
 
     QUndoGroup* m_group;
     QVector<QUndoStack*> m_stacks;

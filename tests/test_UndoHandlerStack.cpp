@@ -1,12 +1,15 @@
 #include <Util/UndoHandlerStack.h>
 
+#include <QPointer>
 #include <QUndoGroup>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Zelvan::Util::UndoHandlerStack;
@@ -189,3 +192,119 @@ TEST(UndoHandlerStack, LeavesTheStacksAliveWhenDestroyed)
     stack.undo();
     EXPECT_EQ(stack.index(), 0);
 }
+
+namespace {
+
+// An operation, and what a receiver of the first signal it forwards does meanwhile.
+enum class Operation { Push, Pop, Undo, Redo };
+enum class Reaction { DestroyHandler, DestroyTop, DestroyBelow, PushAnother, Pop, Undo };
+
+struct ReentryCase
+{
+    Operation operation;
+    Reaction reaction;
+};
+
+std::vector<ReentryCase> ReentryCases()
+{
+    std::vector<ReentryCase> cases;
+    for (int operation = 0; operation <= int(Operation::Redo); ++operation) {
+        for (int reaction = 0; reaction <= int(Reaction::Undo); ++reaction)
+            cases.push_back({Operation(operation), Reaction(reaction)});
+    }
+    return cases;
+}
+
+std::string ReentryName(const ::testing::TestParamInfo<ReentryCase>& info)
+{
+    static const char* const operations[] = {"Push", "Pop", "Undo", "Redo"};
+    static const char* const reactions[] = {"DestroyHandler", "DestroyTop", "DestroyBelow", "PushAnother", "Pop", "Undo"};
+    return std::string(operations[int(info.param.operation)]) + "_" + reactions[int(info.param.reaction)];
+}
+
+class ReentrantReceiver : public ::testing::TestWithParam<ReentryCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReentrantReceiver, LeavesTheStackUsable)
+{
+    const ReentryCase& row = GetParam();
+    auto* handler = new UndoHandlerStack;
+    const QPointer<UndoHandlerStack> alive(handler);
+    std::vector<std::unique_ptr<QUndoStack>> owned;
+    std::vector<QPointer<QUndoStack>> stacks;
+    const auto newStack = [&] {
+        owned.push_back(std::make_unique<QUndoStack>());
+        owned.back()->push(new QUndoCommand("edit"));
+        owned.back()->push(new QUndoCommand("edit"));
+        owned.back()->undo();
+        stacks.push_back(owned.back().get());
+        return owned.back().get();
+    };
+    handler->push(newStack());
+    handler->push(newStack());
+    QUndoStack* const pushed = newStack();
+
+    bool reacted = false;
+    const auto react = [&] {
+        if (std::exchange(reacted, true))
+            return;
+        switch (row.reaction) {
+        case Reaction::DestroyHandler:
+            delete handler;
+            break;
+        case Reaction::DestroyTop:
+            if (handler->activeStack())
+                owned[std::size_t(std::find(stacks.begin(), stacks.end(), handler->activeStack()) - stacks.begin())]
+                    .reset();
+            break;
+        case Reaction::DestroyBelow:
+            owned[0].reset();
+            break;
+        case Reaction::PushAnother:
+            handler->push(newStack());
+            break;
+        case Reaction::Pop:
+            handler->pop();
+            break;
+        case Reaction::Undo:
+            handler->undo();
+            break;
+        }
+    };
+    for (auto signal : {&UndoHandlerStack::canUndoChanged, &UndoHandlerStack::canRedoChanged,
+             &UndoHandlerStack::cleanChanged})
+        QObject::connect(handler, signal, react);
+    QObject::connect(handler, &UndoHandlerStack::indexChanged, react);
+
+    switch (row.operation) {
+    case Operation::Push:
+        handler->push(pushed);
+        break;
+    case Operation::Pop:
+        handler->pop();
+        break;
+    case Operation::Undo:
+        handler->undo();
+        break;
+    case Operation::Redo:
+        handler->redo();
+        break;
+    }
+    ASSERT_TRUE(reacted) << "the operation forwarded a signal";
+    if (!alive)
+        return;
+    // The active stack is a live one, and every stack left pops off cleanly.
+    for (int popped = 0; !handler->empty(); ++popped) {
+        ASSERT_LT(popped, 10);
+        QUndoStack* const active = handler->activeStack();
+        EXPECT_TRUE(std::find(stacks.begin(), stacks.end(), active) != stacks.end() && active);
+        EXPECT_EQ(handler->pop(), active);
+    }
+    EXPECT_EQ(handler->activeStack(), nullptr);
+    delete handler;
+}
+
+INSTANTIATE_TEST_SUITE_P(UndoHandlerStack, ReentrantReceiver, ::testing::ValuesIn(ReentryCases()), ReentryName);
