@@ -33,11 +33,15 @@ void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 void QtLogHandler::Impl::handle(QtMsgType type, const QMessageLogContext& context, const QString& text) const
 {
-    for (const ContextFilter& filter : contextFilters) {
+    // Walked over copies (which cost a reference count, no more): a filter may add filters
+    // meanwhile.
+    const QList<ContextFilter> contextFiltersNow = contextFilters;
+    for (const ContextFilter& filter : contextFiltersNow) {
         if (filter && !filter(type, context, text))
             return;
     }
-    for (const TextFilter& filter : textFilters) {
+    const QList<TextFilter> textFiltersNow = textFilters;
+    for (const TextFilter& filter : textFiltersNow) {
         if (filter && !filter(text))
             return;
     }

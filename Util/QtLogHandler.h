@@ -45,6 +45,8 @@ namespace Zelvan::Util {
 /// Messages may arrive on any thread at once; glog keeps each record whole. Filters, flags,
 /// Install and Uninstall take no lock: set them up while no other thread emits Qt messages
 /// (normally at start-up), and write filters that are safe on any thread and never throw.
+/// A filter may itself add filters (asked from the next message on), change the flags,
+/// uninstall the handler or emit a message (which Qt then prints without the handler).
 class ZQTUTIL_EXPORT QtLogHandler
 {
 public:

@@ -263,8 +263,8 @@ TEST_F(HoverGroupTest, MemberMayDeleteTheOneTheEventCameFrom)
         SCOPED_TRACE(row.name);
         auto group = std::make_unique<HoverGroup>();
         auto source = std::make_unique<Tile>();
-        for (QWidget* member : {static_cast<QWidget*>(source.get()), static_cast<QWidget*>(&b),
-                 static_cast<QWidget*>(&c)})
+        for (QWidget* member :
+            {static_cast<QWidget*>(source.get()), static_cast<QWidget*>(&b), static_cast<QWidget*>(&c)})
             group->addItem(member);
         clearEvents();
         b.onEvent = [&](QEvent*) {

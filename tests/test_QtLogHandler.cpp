@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using Zelvan::Util::QtLogHandler;
@@ -272,6 +274,48 @@ TEST_F(QtLogHandlerTest, AThrowingFilterLeavesTheHandler)
         std::runtime_error);
     EXPECT_TRUE(m_log.records().empty());
     EXPECT_TRUE(forwarded().empty());
+}
+
+TEST_F(QtLogHandlerTest, FiltersMayCallTheHandlerAgain)
+{
+    // Under AddressSanitizer, filters added while the list is walked would make the walk a
+    // use after free.
+    struct Case
+    {
+        const char* name;
+        std::function<void(QtLogHandler&)> inside;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"add filters",
+            [this](QtLogHandler&) {
+                for (int i = 0; i < 64; ++i)
+                    addTextFilter([](const QString&) { return true; });
+            },
+            {"undefined:0 message"}},
+        {"switch the prefix off", [](QtLogHandler& h) { h.SetEnabledLogFileNameAndLineNumber(false); }, {"message"}},
+        {"log a message of its own", [](QtLogHandler&) { qWarning("from inside a filter"); }, {"undefined:0 message"}},
+        {"uninstall the handler", [](QtLogHandler& h) { h.Uninstall(); }, {"undefined:0 message"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        handler().Install();
+        handler().SetEnabledLogFileNameAndLineNumber(true);
+        LogCapture log;
+        bool entered = false;
+        addTextFilter([&](const QString& text) {
+            if (text == "message" && !std::exchange(entered, true))
+                row.inside(handler());
+            return true;
+        });
+        // One more after it, which the walk goes on to.
+        addTextFilter([](const QString&) { return true; });
+        qWarning("message");
+        EXPECT_TRUE(entered);
+        EXPECT_EQ(log.messages(google::GLOG_WARNING), row.logged);
+        *m_filtersActive = false;
+        m_filtersActive = std::make_shared<std::atomic<bool>>(true);
+    }
 }
 
 TEST_F(QtLogHandlerTest, InstallAndUninstallAreIdempotent)

@@ -9,12 +9,16 @@
 #include <QStyledItemDelegate>
 #include <QTest>
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Zelvan::Util::ISimpleModelObserver;
@@ -36,7 +40,14 @@ class Observer : public ISimpleModelObserver
 {
 public:
     Observer(std::string name, Journal& journal) : m_name(std::move(name)), m_journal(journal) {}
-    void OnClicked(const QString& uid) override { m_journal.push_back(m_name + ":" + uid.toStdString()); }
+    void OnClicked(const QString& uid) override
+    {
+        m_journal.push_back(m_name + ":" + uid.toStdString());
+        if (onClicked)
+            std::exchange(onClicked, nullptr)();
+    }
+    // Run once, at the next click.
+    std::function<void()> onClicked;
 
 private:
     std::string m_name;
@@ -167,6 +178,62 @@ TEST_F(SimpleModelTest, ValueWithoutAnObserverSubscribesNothing)
     EXPECT_TRUE(model->setData(QModelIndex(), QVariant("a"), unsubscribeRole));
     EXPECT_TRUE(click(2));
     EXPECT_EQ(journal, Journal{});
+}
+
+TEST(SimpleModel, ObserversMayChangeTheModelTheyAreToldAbout)
+{
+    // Under AddressSanitizer, calling a destroyed observer or touching the destroyed model
+    // would be a use after free.
+    enum class Inside { DestroyTheModel, UnsubscribeAndDestroyAnother, UnsubscribeItself, ClickAgain };
+    struct Case
+    {
+        const char* name;
+        Inside inside;
+        Journal expected;
+    };
+    const Case cases[] = {
+        {"destroy the model", Inside::DestroyTheModel, {"a:about"}},
+        {"unsubscribe and destroy another observer", Inside::UnsubscribeAndDestroyAnother,
+            {"a:about", "c:about", "a:about", "c:about"}},
+        {"unsubscribe itself", Inside::UnsubscribeItself, {"a:about", "b:about", "c:about", "b:about", "c:about"}},
+        {"click again", Inside::ClickAgain,
+            {"a:about", "a:video_cut", "b:video_cut", "c:video_cut", "b:about", "c:about", "a:about", "b:about",
+                "c:about"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Journal journal;
+        QPointer<QAbstractItemModel> model = SimpleModel::Create({"video_cut", "about"}, {}, nullptr);
+        Observer a{"a", journal};
+        auto b = std::make_unique<Observer>("b", journal);
+        Observer c{"c", journal};
+        for (ISimpleModelObserver* observer : {static_cast<ISimpleModelObserver*>(&a),
+                 static_cast<ISimpleModelObserver*>(b.get()), static_cast<ISimpleModelObserver*>(&c)})
+            model->setData({}, carrying(observer), subscribeRole);
+        a.onClicked = [&] {
+            switch (row.inside) {
+            case Inside::DestroyTheModel:
+                delete model.data();
+                break;
+            case Inside::UnsubscribeAndDestroyAnother:
+                model->setData({}, carrying(b.get()), unsubscribeRole);
+                b.reset();
+                break;
+            case Inside::UnsubscribeItself:
+                model->setData({}, carrying(&a), unsubscribeRole);
+                break;
+            case Inside::ClickAgain:
+                model->setData(model->index(0, 0), QVariant(), clickRole);
+                break;
+            }
+        };
+        // Then once more, unchanged, if the model is still there.
+        EXPECT_TRUE(model->setData(model->index(1, 0), QVariant(), clickRole));
+        if (model)
+            model->setData(model->index(1, 0), QVariant(), clickRole);
+        EXPECT_EQ(journal, row.expected);
+        delete model.data();
+    }
 }
 
 TEST(SimpleModel, ObserverPointerTravelsInAVariant)

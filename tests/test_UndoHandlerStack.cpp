@@ -218,7 +218,8 @@ std::vector<ReentryCase> ReentryCases()
 std::string ReentryName(const ::testing::TestParamInfo<ReentryCase>& info)
 {
     static const char* const operations[] = {"Push", "Pop", "Undo", "Redo"};
-    static const char* const reactions[] = {"DestroyHandler", "DestroyTop", "DestroyBelow", "PushAnother", "Pop", "Undo"};
+    static const char* const reactions[] = {
+        "DestroyHandler", "DestroyTop", "DestroyBelow", "PushAnother", "Pop", "Undo"};
     return std::string(operations[int(info.param.operation)]) + "_" + reactions[int(info.param.reaction)];
 }
 
@@ -274,8 +275,8 @@ TEST_P(ReentrantReceiver, LeavesTheStackUsable)
             break;
         }
     };
-    for (auto signal : {&UndoHandlerStack::canUndoChanged, &UndoHandlerStack::canRedoChanged,
-             &UndoHandlerStack::cleanChanged})
+    for (auto signal :
+        {&UndoHandlerStack::canUndoChanged, &UndoHandlerStack::canRedoChanged, &UndoHandlerStack::cleanChanged})
         QObject::connect(handler, signal, react);
     QObject::connect(handler, &UndoHandlerStack::indexChanged, react);
 
