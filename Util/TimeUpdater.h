@@ -19,7 +19,9 @@ namespace Zelvan::Util {
 /// (endTime - startTime), or back with `reverse`; outside it the shown time is held at the
 /// ends, and it is never negative. The text is QTime(0, 0).addMSecs(shown).toString(format),
 /// so it wraps after 24 hours. The document is written only when the text changes, so an
-/// unchanged text costs no undo step and no change signal.
+/// unchanged text costs no undo step and no change signal. The document's listeners may
+/// destroy the updater or set its time again while it writes; the document itself must
+/// not be deleted by them then (QTextDocument does not survive that: use deleteLater()).
 class ZQTUTIL_EXPORT TimeUpdater : public QObject
 {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace Zelvan::Util {
@@ -92,16 +93,25 @@ QString ValidationInputDialog::inputText()
 {
     const QString text = m_widgets->lineEdit->text().simplified();
     QString message;
-    return m_validator(text, message) ? text : QString();
+    // A copy runs: the check may destroy the dialog.
+    return Check(m_validator)(text, message) ? text : QString();
 }
 
 void ValidationInputDialog::check(const QString& text)
 {
     const QString simplified = text.simplified();
     QString message;
-    const bool accepted = m_validator(simplified, message);
+    // Copies run, and the dialog is looked at again after each: a check may destroy it, or
+    // change the text, whose own check has then shown its result already.
+    const QPointer<ValidationInputDialog> self(this);
+    const auto stillChecking = [&] { return self && m_widgets->lineEdit->text() == text; };
+    const bool accepted = Check(m_validator)(simplified, message);
+    if (!stillChecking())
+        return;
     // The warning check may add to or replace the first check's message.
-    const bool passed = accepted && m_warningValidator(simplified, message);
+    const bool passed = accepted && Check(m_warningValidator)(simplified, message);
+    if (!stillChecking())
+        return;
 
     m_widgets->errorLabel->setText(message);
     m_widgets->errorLabel->setVisible(!passed);

@@ -23,6 +23,8 @@ namespace Zelvan::Util {
 /// The dialog's widgets are named "contentFrame", "buttonBox", "label", "lineEdit" and
 /// "errorLabel"; OK is "okButton", Cancel "cancelButton". Its parent is
 /// SpontaneousDialog::findParent(). Run it with exec() or open(): OK accepts, Cancel rejects.
+/// A check may change the line edit's text (the new text is checked at once, and its
+/// result is what shows) or destroy the dialog.
 class ZQTUTIL_EXPORT ValidationInputDialog : public QDialog
 {
     Q_OBJECT

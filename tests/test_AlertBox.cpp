@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -25,6 +26,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using Zelvan::Util::AlertBox;
@@ -447,6 +450,58 @@ TEST(AlertBox, OnlyLabelsThatExistReachTheOpener)
     box.SetLearnMoreLink(R"(<a href="https://example.org/more">Learn more</a>)");
     emit informativeLabel(box)->linkActivated("https://example.org/more");
     EXPECT_TRUE(opener->links.empty());
+}
+
+TEST(AlertBox, TheOpenerMayDestroyTheBoxOrReplaceItself)
+{
+    // Under AddressSanitizer, touching the box, a label or the opener after they went would
+    // be a use after free.
+    enum class Inside { DestroyTheBox, RemoveTheOpener, SetAnotherOpener };
+    class ActingOpener : public Zelvan::App::ILinksOpener
+    {
+    public:
+        void OpenLink(const QString& link) override
+        {
+            links.push_back(link);
+            if (act)
+                std::exchange(act, nullptr)();
+            links.back() += " (done)";
+        }
+        std::function<void()> act;
+        std::vector<QString> links;
+    };
+    for (const Inside inside : {Inside::DestroyTheBox, Inside::RemoveTheOpener, Inside::SetAnotherOpener}) {
+        for (const bool click : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(inside)) + (click ? " clicked" : " emitted"));
+            QPointer<AlertBox> box = new AlertBox(AlertBox::Information, "Title", "Text", QMessageBox::Ok);
+            box->SetLearnMoreLink(R"(<a href="https://example.org/more">Learn more</a>)");
+            std::vector<QString> links;
+            {
+                auto opener = std::make_shared<ActingOpener>();
+                auto other = std::make_shared<RecordingOpener>();
+                opener->act = [&, other] {
+                    if (inside == Inside::DestroyTheBox)
+                        delete box.data();
+                    else
+                        box->SetLinksOpener(inside == Inside::RemoveTheOpener ? nullptr : other);
+                };
+                box->SetLinksOpener(opener);
+                QLabel* const label = informativeLabel(*box);
+                if (click) {
+                    box->show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+                    const QPoint onLink(label->contentsRect().left() + 4, label->contentsRect().center().y());
+                    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, onLink);
+                } else {
+                    emit label->linkActivated("https://example.org/more");
+                }
+                links = opener->links;
+            }
+            EXPECT_EQ(links, std::vector<QString>{"https://example.org/more (done)"});
+            EXPECT_EQ(box.isNull(), inside == Inside::DestroyTheBox);
+            delete box.data();
+        }
+    }
 }
 
 namespace {

@@ -1,12 +1,16 @@
 #include <Util/PropertyTimeSwitcher.h>
 
+#include <QPointer>
 #include <QSlider>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Zelvan::Util::PropertyTimeSwitcher;
@@ -23,9 +27,15 @@ public:
     void setMode(const QString& mode)
     {
         m_mode = mode;
-        writes.push_back(mode.toStdString());
+        journal->push_back(mode.toStdString());
+        if (onWrite)
+            std::exchange(onWrite, nullptr)();
     }
     std::vector<std::string> writes;
+    // Where the writes go, which may outlive the object.
+    std::vector<std::string>* journal = &writes;
+    // Run once, at the next write.
+    std::function<void()> onWrite;
 
 private:
     QString m_mode;
@@ -198,6 +208,54 @@ TEST(PropertyTimeSwitcher, WithoutAParentItWarnsAndDoesNothing)
     orphan.setRange(0, 10, "on");
     orphan.setCurrentTime(5);
     EXPECT_EQ(orphan.property("mode"), QVariant()) << "the switcher does not become its own target";
+}
+
+TEST(PropertyTimeSwitcher, TheWrittenObjectMayDestroyItOrMoveTheTimeAgain)
+{
+    // Under AddressSanitizer, touching the switcher after it went would be a use after free.
+    enum class Inside { DestroyTheTarget, DestroyTheSwitcher, MoveTheTimeAgain, ReplaceTheRange };
+    struct Case
+    {
+        const char* name;
+        Inside inside;
+        Writes writes;
+    };
+    const Case cases[] = {
+        {"destroy the object", Inside::DestroyTheTarget, {"on"}},
+        {"destroy the switcher", Inside::DestroyTheSwitcher, {"on"}},
+        {"move the time again", Inside::MoveTheTimeAgain, {"on", "off"}},
+        {"replace the range", Inside::ReplaceTheRange, {"on", "later"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Writes writes;
+        auto* target = new Target;
+        target->journal = &writes;
+        const QPointer<Target> alive(target);
+        const QPointer<PropertyTimeSwitcher> switcher = new PropertyTimeSwitcher("mode", "off", target);
+        switcher->setRange(10, 20, QStringLiteral("on"));
+        writes.clear();
+        target->onWrite = [&] {
+            switch (row.inside) {
+            case Inside::DestroyTheTarget:
+                delete target;
+                break;
+            case Inside::DestroyTheSwitcher:
+                delete switcher.data();
+                break;
+            case Inside::MoveTheTimeAgain:
+                switcher->setCurrentTime(30);
+                break;
+            case Inside::ReplaceTheRange:
+                switcher->setRange(0, 20, QStringLiteral("later"));
+                break;
+            }
+        };
+        switcher->setCurrentTime(15);
+        EXPECT_EQ(writes, row.writes);
+        EXPECT_EQ(alive.isNull(), row.inside == Inside::DestroyTheTarget);
+        delete alive.data();
+    }
 }
 
 #include "test_PropertyTimeSwitcher.moc"

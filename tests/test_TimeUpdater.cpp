@@ -9,6 +9,7 @@
 #include <climits>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 using Zelvan::Util::TimeUpdater;
 
@@ -126,4 +127,35 @@ TEST(TimeUpdater, WithoutADocumentItOnlyKeepsTheTime)
     document.reset();
     moved->setCurrentTime(500);
     EXPECT_EQ(moved->currentTime(), 500);
+}
+
+TEST(TimeUpdater, TheDocumentsListenersMayDestroyTheUpdaterOrMoveTheTimeAgain)
+{
+    // Under AddressSanitizer, touching the updater after it went would be a use after free.
+    // (The document itself cannot go there: QTextDocument does not survive being deleted
+    // by a listener of its own change.)
+    struct Case
+    {
+        const char* name;
+        bool destroyUpdater; // else the time is moved on again
+        const char* text;
+    };
+    for (const Case& row : {Case{"destroy the updater", true, "02"}, Case{"move the time again", false, "03"}}) {
+        SCOPED_TRACE(row.name);
+        QTextDocument document;
+        const QPointer<TimeUpdater> updater = new TimeUpdater(0, 0, 10000, "ss", &document, false);
+        bool reacted = false;
+        QObject::connect(&document, &QTextDocument::contentsChanged, [&] {
+            if (std::exchange(reacted, true))
+                return;
+            if (row.destroyUpdater)
+                delete updater.data();
+            else
+                updater->setCurrentTime(3000);
+        });
+        updater->setCurrentTime(2000);
+        EXPECT_TRUE(reacted);
+        EXPECT_EQ(document.toPlainText(), row.text);
+        EXPECT_EQ(updater.isNull(), row.destroyUpdater);
+    }
 }

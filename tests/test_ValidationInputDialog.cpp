@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QValidator>
@@ -18,6 +19,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 using Zelvan::Util::GetEmailValidator;
@@ -374,5 +377,71 @@ TEST(ValidationInputDialog, AValidatorWithoutParentIsTheCallers)
         const std::unique_ptr<QValidator> validator(make(nullptr));
         ASSERT_NE(validator, nullptr);
         EXPECT_EQ(validator->parent(), nullptr);
+    }
+}
+
+TEST(ValidationInputDialog, ChecksMayCallTheDialogAgainOrDestroyIt)
+{
+    // Under AddressSanitizer, touching the dialog or a check after they went would be a use
+    // after free.
+    enum class Inside { DestroyTheDialog, ChangeTheText, AskForTheText };
+    struct Case
+    {
+        const char* name;
+        bool inWarningCheck;
+        Inside inside;
+    };
+    const Case cases[] = {
+        {"the first check destroys the dialog", false, Inside::DestroyTheDialog},
+        {"the warning check destroys the dialog", true, Inside::DestroyTheDialog},
+        {"the first check changes the text", false, Inside::ChangeTheText},
+        {"the warning check changes the text", true, Inside::ChangeTheText},
+        {"the first check asks for the text", false, Inside::AskForTheText},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QPointer<ValidationInputDialog> dialog;
+        bool inside = false;
+        std::vector<QString> checked;
+        // Captured by the checks and used after the call: gone with a check that went.
+        const std::string tag(64, 'c');
+        const auto act = [&, tag](const QString& text, bool warning) {
+            checked.push_back(text + QString::fromStdString(tag.substr(0, 1)));
+            if (warning != row.inWarningCheck || text != "go" || std::exchange(inside, true))
+                return;
+            switch (row.inside) {
+            case Inside::DestroyTheDialog:
+                delete dialog.data();
+                break;
+            case Inside::ChangeTheText:
+                dialog->findChild<QLineEdit*>("lineEdit")->setText("changed");
+                break;
+            case Inside::AskForTheText:
+                EXPECT_EQ(dialog->inputText(), "go");
+                break;
+            }
+            checked.back() += QString::fromStdString(tag.substr(1, 1));
+        };
+        dialog = new ValidationInputDialog(
+            "Title", "Label", QString(),
+            [act](const QString& text, QString&) {
+                act(text, false);
+                return true;
+            },
+            [act](const QString& text, QString&) {
+                act(text, true);
+                return true;
+            });
+        dialog->findChild<QLineEdit*>("lineEdit")->setText("go");
+        EXPECT_TRUE(inside);
+        if (row.inside == Inside::DestroyTheDialog) {
+            EXPECT_TRUE(dialog.isNull());
+        } else {
+            ASSERT_FALSE(dialog.isNull());
+            const QString expected = row.inside == Inside::ChangeTheText ? "changed" : "go";
+            EXPECT_EQ(dialog->inputText(), expected);
+            EXPECT_TRUE(dialog->findChild<QPushButton*>("okButton")->isEnabled());
+            delete dialog.data();
+        }
     }
 }

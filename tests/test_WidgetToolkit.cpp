@@ -7,11 +7,15 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using LayoutHelpers::BoxItem;
 using LayoutHelpers::SpacerPolicy;
@@ -79,6 +83,61 @@ TEST(LayoutController, LeavesHiddenWindowsAlone)
     tall.bottom->hide();
     QTest::qWait(20);
     EXPECT_EQ(tall.window.size(), QSize(300, 500));
+}
+
+namespace {
+
+// Runs an action at the first resize of the object it watches.
+class OnResize : public QObject
+{
+public:
+    explicit OnResize(std::function<void()> action) : m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QPointer<QObject> alive(watched);
+        if (event->type() == QEvent::Resize && m_action)
+            std::exchange(m_action, nullptr)();
+        // An object the action destroyed must not be given the event.
+        return !alive;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+TEST(LayoutController, TheFittedWindowMayBeDestroyedOrChangedAgainWhileItIsResized)
+{
+    // Under AddressSanitizer, touching the controller after its window went would be a use
+    // after free.
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "changed again");
+        auto* tall = new TallWindow;
+        const QPointer<QWidget> window(&tall->window);
+        Util::installLayoutController(tall->panel);
+        tall->window.resize(300, 400);
+        tall->window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall->window));
+        QTest::qWait(10);
+        OnResize watcher([&] {
+            if (destroy)
+                delete tall;
+            else
+                tall->top->setFixedHeight(30);
+        });
+        tall->window.installEventFilter(&watcher);
+        tall->bottom->hide();
+        QTest::qWait(50);
+        if (destroy) {
+            EXPECT_TRUE(window.isNull());
+            continue;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tall->window.height() == tall->window.sizeHint().height(); }));
+        delete tall;
+    }
 }
 
 TEST(StyleHelpers, SpacerIsANamedChildFrame)
