@@ -94,9 +94,9 @@ set(ZQTUTIL_PRIVATE_HEADERS
     AutoLauncherRules.h
     Compat/FontDatabase.h
     Compat/PatternValidator.h
+    FolderWalk.h
     Platforms/AutoLauncherBackend.h
     Platforms/DVDUtilsBackend.h
-    FolderWalk.h
     Platforms/FileUtilsBackend.h
     Platforms/FolderWalkBackend.h
     Platforms/RegistryHelperBackend.h
