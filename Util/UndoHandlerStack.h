@@ -33,7 +33,8 @@ public:
     /// the stack below active, so listeners see the new state while the popped stack is
     /// still in the group. Returns null, and emits nothing, when empty; null too if a
     /// listener destroyed the popped stack. Listeners may push, pop, undo, destroy stacks
-    /// or destroy this object.
+    /// or destroy this object (but not destroy the stack that is undoing or redoing, which
+    /// QUndoStack does not survive: use deleteLater()).
     QUndoStack* pop();
 
     /// The top stack; null when empty.

@@ -24,7 +24,8 @@ namespace Zelvan::Util {
 /// "errorLabel"; OK is "okButton", Cancel "cancelButton". Its parent is
 /// SpontaneousDialog::findParent(). Run it with exec() or open(): OK accepts, Cancel rejects.
 /// A check may change the line edit's text (the new text is checked at once, and its
-/// result is what shows) or destroy the dialog.
+/// result is what shows); asked by inputText(), it may destroy the dialog, but not while
+/// the text is being changed (the line edit does not survive that: use deleteLater()).
 class ZQTUTIL_EXPORT ValidationInputDialog : public QDialog
 {
     Q_OBJECT

@@ -209,8 +209,12 @@ std::vector<ReentryCase> ReentryCases()
 {
     std::vector<ReentryCase> cases;
     for (int operation = 0; operation <= int(Operation::Redo); ++operation) {
-        for (int reaction = 0; reaction <= int(Reaction::Undo); ++reaction)
-            cases.push_back({Operation(operation), Reaction(reaction)});
+        for (int reaction = 0; reaction <= int(Reaction::Undo); ++reaction) {
+            // QUndoStack does not survive being destroyed while it undoes or redoes.
+            const bool stackInUse = operation >= int(Operation::Undo) && reaction == int(Reaction::DestroyTop);
+            if (!stackInUse)
+                cases.push_back({Operation(operation), Reaction(reaction)});
+        }
     }
     return cases;
 }

@@ -109,33 +109,32 @@ private:
 
 } // namespace
 
-TEST(LayoutController, TheFittedWindowMayBeDestroyedOrChangedAgainWhileItIsResized)
+TEST(LayoutController, TheWatchedWidgetMayGoOrChangeAgainWhileTheWindowIsFitted)
 {
-    // Under AddressSanitizer, touching the controller after its window went would be a use
-    // after free.
+    // Under AddressSanitizer, touching the controller after its widget (and it with it) went
+    // would be a use after free. (The window itself cannot go there: a widget does not
+    // survive being deleted while it is resized.)
     for (const bool destroy : {true, false}) {
-        SCOPED_TRACE(destroy ? "destroyed" : "changed again");
+        SCOPED_TRACE(destroy ? "the watched widget destroyed" : "changed again");
         auto* tall = new TallWindow;
-        const QPointer<QWidget> window(&tall->window);
-        Util::installLayoutController(tall->panel);
+        const QPointer<LayoutController> controller = Util::installLayoutController(tall->panel);
         tall->window.resize(300, 400);
         tall->window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall->window));
         QTest::qWait(10);
         OnResize watcher([&] {
             if (destroy)
-                delete tall;
+                delete tall->panel;
             else
                 tall->top->setFixedHeight(30);
         });
         tall->window.installEventFilter(&watcher);
         tall->bottom->hide();
         QTest::qWait(50);
-        if (destroy) {
-            EXPECT_TRUE(window.isNull());
-            continue;
+        EXPECT_EQ(controller.isNull(), destroy);
+        if (!destroy) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return tall->window.height() == tall->window.sizeHint().height(); }));
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tall->window.height() == tall->window.sizeHint().height(); }));
         delete tall;
     }
 }
