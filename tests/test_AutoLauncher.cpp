@@ -729,23 +729,15 @@ private:
     }
 };
 
-TEST_F(LaunchPeerTest, EntriesStartTheProgramWithExactlyItsArguments)
+TEST_F(LaunchPeerTest, EntriesAndUnitsStartTheProgramWithExactlyItsArguments)
 {
     const QString program = placeProgram("/opt/app/bin/tool");
     for (const Command& command : s_commands) {
         SCOPED_TRACE(command.label);
-        ASSERT_TRUE(m_entries->AddToAutorun("Entry", program, command.arguments));
-        EXPECT_EQ(launchEntry("Entry"), QStringList(program) + command.arguments);
-    }
-}
-
-TEST_F(LaunchPeerTest, UnitsStartTheProgramWithExactlyItsArguments)
-{
-    const QString program = placeProgram("/opt/app/bin/tool");
-    for (const Command& command : s_commands) {
-        SCOPED_TRACE(command.label);
-        ASSERT_TRUE(m_units->AddToAutorun("Unit", program, command.arguments));
-        EXPECT_EQ(verifyUnit("Unit.service"), QStringList(program) + command.arguments);
+        ASSERT_TRUE(m_entries->AddToAutorun("Tool", program, command.arguments));
+        EXPECT_EQ(launchEntry("Tool"), QStringList(program) + command.arguments);
+        ASSERT_TRUE(m_units->AddToAutorun("Tool", program, command.arguments));
+        EXPECT_EQ(verifyUnit("Tool.service"), QStringList(program) + command.arguments);
     }
 }
 

@@ -653,15 +653,20 @@ std::optional<DeepWalk> MeasureAndRemoveWithFewDescriptors(const QString& root)
         qint64(object.value("size").toDouble()), object.value("errors").toInt(), object.value("remained").toBool()};
 }
 
+void ExpectMeasuredAndRemovedWhole(const QString& root, const DeepTree& tree)
+{
+    const std::optional<DeepWalk> walk = MeasureAndRemoveWithFewDescriptors(root);
+    ASSERT_TRUE(walk) << "the child crashed";
+    EXPECT_EQ(walk->size, tree.files()) << "one byte in each file";
+    EXPECT_EQ(walk->errorLines, 0);
+    EXPECT_FALSE(walk->remained);
+}
+
 TEST_F(FileUtilsTest, TreeDeeperThanTheDescriptorLimitIsMeasuredAndRemovedWhole)
 {
     const DeepTree tree(path("deep"), 1500, 1);
     ASSERT_EQ(tree.files(), 1500);
-    const std::optional<DeepWalk> walk = MeasureAndRemoveWithFewDescriptors(path("deep"));
-    ASSERT_TRUE(walk) << "the child crashed";
-    EXPECT_EQ(walk->size, 1500);
-    EXPECT_EQ(walk->errorLines, 0);
-    EXPECT_FALSE(walk->remained);
+    ExpectMeasuredAndRemovedWhole(path("deep"), tree);
 }
 
 TEST_F(FileUtilsTest, TreeOfAHundredThousandLevelsIsMeasuredAndRemovedWhole)
@@ -671,11 +676,7 @@ TEST_F(FileUtilsTest, TreeOfAHundredThousandLevelsIsMeasuredAndRemovedWhole)
     const DeepTree tree(path("volume/deep"), 100000, 1, 100);
     ASSERT_EQ(tree.levels(), 100000);
     ASSERT_EQ(tree.files(), 1000);
-    const std::optional<DeepWalk> walk = MeasureAndRemoveWithFewDescriptors(path("volume/deep"));
-    ASSERT_TRUE(walk) << "the child crashed";
-    EXPECT_EQ(walk->size, 1000);
-    EXPECT_EQ(walk->errorLines, 0);
-    EXPECT_FALSE(walk->remained);
+    ExpectMeasuredAndRemovedWhole(path("volume/deep"), tree);
 }
 
 // Another volume inside the tree: a file system mounted there, or a folder of the same
@@ -1160,15 +1161,15 @@ TEST_F(RevealTest, BackAndForwardSlashesAreAlike)
             uri("folder/second.txt")},
         {"ExploreFile(folder, {}), joined", [&] { return ExploreFile(Utf8Path(joined), {}); }, "ShowFolders",
             uri("folder")},
-        {"ExploreSingleFile, back slashes only", [&] { return ExploreSingleFile(whole + "\\second.txt"); },
-            "ShowItems", uri("folder/second.txt")},
+        {"ExploreSingleFile, back slashes only", [&] { return ExploreSingleFile(whole + "\\second.txt"); }, "ShowItems",
+            uri("folder/second.txt")},
         {"ExploreFile(file), back slashes only", [&] { return ExploreFile(Utf8Path(whole + "\\second.txt")); },
             "ShowItems", uri("folder/second.txt")},
         {"ExploreFile(folder, items), back slashes only",
             [&] { return ExploreFile(Utf8Path(whole), {Utf8Path(whole + "\\second.txt")}); }, "ShowItems",
             uri("folder/second.txt")},
-        {"ExploreFile(folder, {}), back slashes only", [&] { return ExploreFile(Utf8Path(whole), {}); },
-            "ShowFolders", uri("folder")},
+        {"ExploreFile(folder, {}), back slashes only", [&] { return ExploreFile(Utf8Path(whole), {}); }, "ShowFolders",
+            uri("folder")},
     };
     const auto fileManager = startFileManager();
     ASSERT_TRUE(fileManager);
