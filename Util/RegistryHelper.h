@@ -27,7 +27,10 @@ namespace Zelvan::Util {
 /// the same files; a path that does not start with SOFTWARE names nothing. The files are
 /// read as the QSettings of the Qt the library is built against reads them: text that is
 /// not escaped (as Qt 6 and text editors write it) is taken as Latin-1 on Qt 5 and as UTF-8
-/// on Qt 6.
+/// on Qt 6. A value is read as the text stored there and never decoded into anything else:
+/// a list, or a value that QSettings would decode ("@Variant(...)", "@DateTime(...)",
+/// "@Rect(...)", "@Size(...)", "@Point(...)", "@Invalid()"), is no text and moves the search
+/// on, so a hostile file costs no more than reading it.
 ///
 /// GetValue keeps no state: objects may be used from several threads as long as none is
 /// modified meanwhile.

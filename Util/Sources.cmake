@@ -74,9 +74,11 @@ set(ZQTUTIL_QT6_SOURCES
     Compat/qt6/PatternValidator.cpp
 )
 set(ZQTUTIL_LINUX_QT5_SOURCES
+    Platforms/linux/qt5/SettingsFileBytes.cpp
     Platforms/linux/qt5/X11Connection.cpp
 )
 set(ZQTUTIL_LINUX_QT6_SOURCES
+    Platforms/linux/qt6/SettingsFileBytes.cpp
     Platforms/linux/qt6/X11Connection.cpp
 )
 # Stateless internals that suites test directly, without making them public: built once

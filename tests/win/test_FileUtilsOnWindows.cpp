@@ -46,8 +46,8 @@ bool exists(const QString& path)
 // A file of `size` bytes written with WriteFile; its size as the system tells it.
 long long writeFile(const QString& path, std::size_t size)
 {
-    const HANDLE file = CreateFileW(wide(native(path)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(
+        wide(native(path)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << path.toStdString();
     if (file == INVALID_HANDLE_VALUE)
         return 0;
@@ -100,8 +100,8 @@ bool makeJunction(const QString& link, const QString& target)
     substitute.copy(names, substitute.size());
     print.copy(names + substitute.size() + 1, print.size());
     DWORD returned = 0;
-    const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), DWORD(buffer.size()), nullptr,
-        0, &returned, nullptr);
+    const bool made = DeviceIoControl(
+        folder, FSCTL_SET_REPARSE_POINT, buffer.data(), DWORD(buffer.size()), nullptr, 0, &returned, nullptr);
     CloseHandle(folder);
     return made;
 }
@@ -205,8 +205,8 @@ protected:
                 GTEST_SKIP() << "Wine cannot make junctions: FSCTL_SET_REPARSE_POINT answers ERROR_NOT_SUPPORTED";
             }
         } else {
-            ASSERT_TRUE(CreateSymbolicLinkW(wide(native(link)).c_str(), wide(native(path("outside"))).c_str(),
-                SYMBOLIC_LINK_FLAG_DIRECTORY))
+            ASSERT_TRUE(CreateSymbolicLinkW(
+                wide(native(link)).c_str(), wide(native(path("outside"))).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
                 << "error " << GetLastError();
             if (!exists(link))
                 // Seen with Wine 8: the call is a stub.
@@ -232,8 +232,7 @@ TEST_P(FolderLinkInTree, PruningRemovesTheTreeButNotWhatItPointsTo)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileUtilsOnWindows, FolderLinkInTree,
-    ::testing::Values(LinkKind::Junction, LinkKind::SymbolicLink),
-    [](const ::testing::TestParamInfo<LinkKind>& info) {
+    ::testing::Values(LinkKind::Junction, LinkKind::SymbolicLink), [](const ::testing::TestParamInfo<LinkKind>& info) {
         return info.param == LinkKind::Junction ? "Junction" : "SymbolicLink";
     });
 
@@ -260,6 +259,22 @@ TEST_F(FileUtilsOnWindows, PruningKeepsTheFolderWithoutRemoveSelf)
 
 // The free space the caller may use, read before and after the library's own call: on a
 // shared volume it moves, so the library's figure lies between the two readings.
+TEST_F(FileUtilsOnWindows, ATreeDeeperThanTheFoldersHeldOpenIsMeasuredAndPrunedWhole)
+{
+    // Deeper than the walk keeps open at once: the folders above are closed on the way down
+    // and opened again, and checked to be the same, on the way back.
+    QString folder = path("deep");
+    long long expected = 0;
+    for (int level = 0; level < 30; ++level) {
+        ASSERT_TRUE(makeFolder(folder));
+        expected += writeFile(folder + "/f.bin", 3);
+        folder += "/d";
+    }
+    EXPECT_EQ(GetPathSize(ioPath(wide(native(path("deep"))))), expected);
+    RemoveDir(native(path("deep")), 0, true);
+    EXPECT_FALSE(exists(path("deep")));
+}
+
 TEST_F(FileUtilsOnWindows, DiskSpaceIsWhatGetDiskFreeSpaceExTellsTheCaller)
 {
     writeFile(path("file.bin"), 10);
@@ -295,7 +310,8 @@ TEST_F(FileUtilsOnWindows, DiskSpaceOfAMissingFolderIsMinusOneWithTheSystemsErro
     const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
     ASSERT_EQ(errors.size(), 1u);
     const std::string code = QString::number(error, 16).toStdString();
-    EXPECT_NE(errors.front().find("Error GetAvailableDiskSpace for mountpoint: '"), std::string::npos) << errors.front();
+    EXPECT_NE(errors.front().find("Error GetAvailableDiskSpace for mountpoint: '"), std::string::npos)
+        << errors.front();
     EXPECT_NE(errors.front().find("0x" + code), std::string::npos) << errors.front();
 }
 
@@ -335,7 +351,7 @@ TEST_F(FileUtilsOnWindows, RightsDeniedByTheAccessListAreRefused)
         bool read;
     };
     const Case cases[] = {
-        {"no-add", L"0x2", false, true}, // FILE_ADD_FILE
+        {"no-add", L"0x2", false, true},  // FILE_ADD_FILE
         {"no-list", L"0x1", true, false}, // FILE_LIST_DIRECTORY
     };
     for (const Case& c : cases) {
@@ -344,7 +360,8 @@ TEST_F(FileUtilsOnWindows, RightsDeniedByTheAccessListAreRefused)
         ASSERT_TRUE(makeFolder(folder));
         PSECURITY_DESCRIPTOR raw = nullptr;
         ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            (L"D:(D;;" + std::wstring(c.denied) + L";;;" + user + L")(A;;FA;;;WD)").c_str(), SDDL_REVISION_1, &raw, nullptr));
+            (L"D:(D;;" + std::wstring(c.denied) + L";;;" + user + L")(A;;FA;;;WD)").c_str(), SDDL_REVISION_1, &raw,
+            nullptr));
         const std::unique_ptr<void, decltype(&LocalFree)> descriptor(raw, &LocalFree);
         ASSERT_TRUE(SetFileSecurityW(wide(folder).c_str(), DACL_SECURITY_INFORMATION, descriptor.get()));
 

@@ -2,7 +2,7 @@
 // found where QSettings finds it and reads back as the text it wrote.
 #include "Util/Platforms/linux/SettingsFileText.h"
 
-#include <QTextCodec>
+#include "Util/Platforms/linux/SettingsFileBytes.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -106,43 +106,7 @@ bool ReadLine(const QByteArray& data, int& position, Line* line)
 class KeyReader
 {
 public:
-    // Appends the key between `from` and `to`: "\" is the group separator, "%XX" and
-    // "%UXXXX" are characters by their hexadecimal code, every other byte is Latin-1.
-    void appendKey(const QByteArray& data, int from, int to, QString& key)
-    {
-        for (int i = from; i < to;) {
-            const char c = data[i];
-            if (c == '\\') {
-                key += QLatin1Char('/');
-                ++i;
-                continue;
-            }
-            if (c != '%' || i == to - 1) {
-                key += QLatin1Char(c);
-                ++i;
-                continue;
-            }
-            const bool wide = data[i + 1] == 'U';
-            const int first = wide ? i + 2 : i + 1;
-            const int digits = wide ? 4 : 2;
-            bool ok = false;
-            ushort code = 0;
-            if (first + digits <= to) {
-                // Read by QByteArray's own rules (blanks, a sign, "0x"), from a buffer
-                // of its own.
-                m_digits.resize(digits);
-                std::copy_n(data.constData() + first, digits, m_digits.data());
-                code = m_digits.toUShort(&ok, 16);
-            }
-            if (!ok) {
-                key += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-            key += QChar(code);
-            i = first + digits;
-        }
-    }
+    void appendKey(const QByteArray& data, int from, int to, QString& key) { AppendKey(data, from, to, key, m_digits); }
 
     // The group a "[...]" line opens, ending in "/"; empty for the general part.
     const QString& sectionKey(const QByteArray& data, const Line& line)
@@ -184,8 +148,8 @@ void ChopTrailingBlanks(QString& text, int limit)
 }
 
 // The value between `from` and `to` with its quotes and escapes undone; nothing for a
-// list (an unquoted comma). Runs of plain bytes go through `codec`, or are Latin-1.
-std::optional<QString> UnescapedValue(const QByteArray& data, int from, int to, QTextCodec* codec)
+// list (an unquoted comma).
+std::optional<QString> UnescapedValue(const QByteArray& data, int from, int to, bool byteOrderMark)
 {
     enum class State { SkipBlanks, Plain, HexEscape, OctalEscape, End };
     QString text;
@@ -251,8 +215,7 @@ std::optional<QString> UnescapedValue(const QByteArray& data, int from, int to, 
                     int end = i + 1;
                     while (end < to && data[end] != '\\' && data[end] != '"' && data[end] != ',')
                         ++end;
-                    text += codec ? codec->toUnicode(data.constData() + i, end - i)
-                                  : QString::fromLatin1(data.constData() + i, end - i);
+                    text += ValueText(data.constData() + i, end - i, byteOrderMark);
                     i = end;
                 }
             }
@@ -288,7 +251,7 @@ std::optional<QString> TextOfValue(const QString& value)
         return value;
     if (value.endsWith(QLatin1Char(')'))) {
         if (value.startsWith(QLatin1String("@ByteArray(")))
-            return QString::fromUtf8(value.midRef(11, value.size() - 12).toLatin1());
+            return QString::fromUtf8(value.mid(11, value.size() - 12).toLatin1());
         if (value.startsWith(QLatin1String("@String(")))
             return value.mid(8, value.size() - 9);
         for (const char* decoded : {"@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("}) {
@@ -307,12 +270,8 @@ std::optional<QString> TextOfValue(const QString& value)
 
 std::optional<QString> StoredSettingsText(const QByteArray& contents, const QString& key)
 {
-    int begin = 0;
-    QTextCodec* codec = nullptr;
-    if (contents.startsWith("\xEF\xBB\xBF")) {
-        codec = QTextCodec::codecForName("UTF-8");
-        begin = 3;
-    }
+    const bool byteOrderMark = contents.startsWith("\xEF\xBB\xBF");
+    const int begin = byteOrderMark ? 3 : 0;
     KeyReader reader;
     Line line;
 
@@ -359,14 +318,15 @@ std::optional<QString> StoredSettingsText(const QByteArray& contents, const QStr
             }
         }
     };
-    // QSettings reads the general part before the first group from the file's first byte:
-    // a byte order mark becomes part of the first key there.
+    // Qt 5 reads the general part before the first group from the file's first byte: a
+    // byte order mark becomes part of the first key there.
     if (!grouped)
-        findEntry(QByteArray::fromRawData(contents.constData(), firstSection), 0, true);
+        findEntry(QByteArray::fromRawData(contents.constData(), firstSection),
+            ByteOrderMarkStartsFirstKey() ? 0 : begin, true);
     findEntry(contents, firstSection, false);
     if (valueStart < 0)
         return std::nullopt;
-    const std::optional<QString> value = UnescapedValue(contents, valueStart, valueEnd, codec);
+    const std::optional<QString> value = UnescapedValue(contents, valueStart, valueEnd, byteOrderMark);
     return value ? TextOfValue(*value) : std::nullopt;
 }
 

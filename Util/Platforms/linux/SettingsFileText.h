@@ -15,7 +15,8 @@ namespace Zelvan::Util::Internal {
 // The text stored for `key` (groups and name joined by "/", no empty part) in `contents`,
 // found where QSettings looks for it: in the "[General]" part for a key without a group,
 // else in the part of the longest group name that begins the key; the last of several
-// entries of the key wins. Bytes are Latin-1, or UTF-8 after a UTF-8 byte order mark.
+// entries of the key wins. Bytes are read as the QSettings of the Qt built against reads
+// them (SettingsFileBytes.h).
 // Nothing if the key is missing or its value is a list or "@Variant(...)",
 // "@DateTime(...)", "@Rect(...)", "@Size(...)", "@Point(...)" or "@Invalid()";
 // "@String(...)", "@ByteArray(...)" (as UTF-8) and "@@..." are texts.

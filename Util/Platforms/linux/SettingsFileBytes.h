@@ -1,0 +1,25 @@
+#pragma once
+
+// Where the QSettings of Qt 5 and of Qt 6 read the bytes of their INI files differently;
+// the build picks the source of the Qt it is built against (qt5/, qt6/).
+
+#include <QByteArray>
+#include <QString>
+
+namespace Zelvan::Util::Internal {
+
+// Whether a UTF-8 byte order mark that begins a file is read as the start of the first
+// key of the general part (Qt 5, which then never finds that key) or skipped (Qt 6).
+bool ByteOrderMarkStartsFirstKey();
+
+// A run of plain bytes of a value as text: Latin-1, or UTF-8 in a file that began with a
+// byte order mark (Qt 5); UTF-8 (Qt 6).
+QString ValueText(const char* bytes, int size, bool byteOrderMark);
+
+// Appends the key or group name between `from` and `to`: "\" is the group separator,
+// "%XX" and "%UXXXX" are characters by their hexadecimal code (read by the rules of Qt's
+// number reading), the other bytes Latin-1 each (Qt 5) or UTF-8 (Qt 6). `scratch` is a
+// buffer kept from one call to the next.
+void AppendKey(const QByteArray& data, int from, int to, QString& key, QByteArray& scratch);
+
+} // namespace Zelvan::Util::Internal
