@@ -22,4 +22,35 @@ QString ValueText(const char* bytes, int size, bool byteOrderMark);
 // buffer kept from one call to the next.
 void AppendKey(const QByteArray& data, int from, int to, QString& key, QByteArray& scratch);
 
+// The escapes of a key, the same for both: `unit(i)` is its i-th unit (a byte, or a UTF-16
+// unit), `readHex(first, digits, &ok)` the number written by `digits` units from `first`.
+template <class Unit, class ReadHex>
+void AppendKeyUnits(qsizetype size, Unit unit, ReadHex readHex, QString& key)
+{
+    for (qsizetype i = 0; i < size;) {
+        const char16_t c = unit(i);
+        if (c == u'\\') {
+            key += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (c != u'%' || i == size - 1) {
+            key += QChar(c);
+            ++i;
+            continue;
+        }
+        const qsizetype first = unit(i + 1) == u'U' ? i + 2 : i + 1;
+        const int digits = first == i + 2 ? 4 : 2;
+        bool ok = false;
+        const ushort code = first + digits <= size ? readHex(first, digits, &ok) : 0;
+        if (!ok) {
+            key += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        key += QChar(code);
+        i = first + digits;
+    }
+}
+
 } // namespace Zelvan::Util::Internal

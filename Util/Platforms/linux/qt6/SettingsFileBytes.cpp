@@ -8,51 +8,19 @@ namespace Zelvan::Util::Internal {
 
 namespace {
 
-char16_t UnitOf(char c)
-{
-    return char16_t(uchar(c));
-}
-
-char16_t UnitOf(QChar c)
-{
-    return c.unicode();
-}
-
-// The key's UTF-16 units, as Qt 6 reads them once the key's bytes are decoded.
+// The units of a key, as Qt 6 reads them once the key's bytes are decoded.
 template <class Unit>
-void AppendKeyUnits(const Unit* units, qsizetype size, QString& key)
+void AppendUnits(qsizetype size, Unit unit, QString& key)
 {
-    for (qsizetype i = 0; i < size;) {
-        const char16_t c = UnitOf(units[i]);
-        if (c == u'\\') {
-            key += QLatin1Char('/');
-            ++i;
-            continue;
-        }
-        if (c != u'%' || i == size - 1) {
-            key += QChar(c);
-            ++i;
-            continue;
-        }
-        const bool wide = UnitOf(units[i + 1]) == u'U';
-        const qsizetype first = wide ? i + 2 : i + 1;
-        const qsizetype digits = wide ? 4 : 2;
-        bool ok = false;
-        ushort code = 0;
-        if (first + digits <= size) {
+    AppendKeyUnits(
+        size, unit,
+        [&](qsizetype first, int digits, bool* ok) {
             char16_t number[4];
-            for (qsizetype d = 0; d < digits; ++d)
-                number[d] = UnitOf(units[first + d]);
-            code = QStringView(number, digits).toUShort(&ok, 16);
-        }
-        if (!ok) {
-            key += QLatin1Char('%');
-            ++i;
-            continue;
-        }
-        key += QChar(code);
-        i = first + digits;
-    }
+            for (int d = 0; d < digits; ++d)
+                number[d] = unit(first + d);
+            return QStringView(number, digits).toUShort(ok, 16);
+        },
+        key);
 }
 
 } // namespace
@@ -73,11 +41,13 @@ void AppendKey(const QByteArray& data, int from, int to, QString& key, QByteArra
     const qsizetype size = to - from;
     // ASCII reads the same decoded or not, and costs no decoded copy.
     if (std::all_of(bytes, bytes + size, [](char c) { return uchar(c) < 0x80; })) {
-        AppendKeyUnits(bytes, size, key);
+        AppendUnits(
+            size, [bytes](qsizetype i) { return char16_t(bytes[i]); }, key);
         return;
     }
     const QString decoded = QString::fromUtf8(bytes, size);
-    AppendKeyUnits(decoded.constData(), decoded.size(), key);
+    AppendUnits(
+        decoded.size(), [&decoded](qsizetype i) { return decoded[i].unicode(); }, key);
 }
 
 } // namespace Zelvan::Util::Internal
