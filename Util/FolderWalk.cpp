@@ -101,11 +101,6 @@ private:
     std::vector<Frame> m_frames;
 };
 
-bool IsHidden(const FolderListing::Name& name)
-{
-    return !name.empty() && name.front() == '.';
-}
-
 } // namespace
 
 fs::path NativePath(const Zelvan::ioPath& path)
@@ -183,7 +178,7 @@ void PruneTree(std::unique_ptr<FolderListing> root, const fs::path& rootPath, co
             stack.current().removeFolder(name);
             continue;
         }
-        if (stack.depth() == 1 && rules.keepHiddenInRoot && IsHidden(entry.name))
+        if (stack.depth() == 1 && rules.keepHiddenInRoot && entry.hidden)
             continue;
         qint64 modified = 0;
         if (stack.current().modifiedTime(entry.name, &modified) && rules.keepModifiedAfter < modified)

@@ -46,7 +46,7 @@ struct PruneRules
     // Entries last modified later (milliseconds since the epoch) stay, and an old folder
     // that stays is not looked into.
     qint64 keepModifiedAfter = 0;
-    // Entries of the root whose name starts with a dot stay.
+    // Hidden entries of the root stay (dot files; on Windows, the hidden attribute).
     bool keepHiddenInRoot = false;
 };
 

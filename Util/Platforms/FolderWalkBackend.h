@@ -31,6 +31,7 @@ public:
     {
         Name name;
         EntryKind kind = EntryKind::Other;
+        bool hidden = false; // a dot file, or on Windows one with the hidden attribute
     };
 
     // Opens `folder` (following a link there).

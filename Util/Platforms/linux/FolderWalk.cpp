@@ -122,6 +122,7 @@ bool FolderListing::next(Entry* entry)
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
         entry->name = name;
+        entry->hidden = name[0] == '.';
         switch (found->d_type) {
         case DT_REG:
             entry->kind = EntryKind::File;

@@ -119,6 +119,7 @@ bool FolderListing::next(Entry* entry)
             continue;
         entry->name = name;
         entry->kind = KindOfAttributes(found->FileAttributes);
+        entry->hidden = (found->FileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
         return true;
     }
 }
