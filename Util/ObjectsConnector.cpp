@@ -1,13 +1,17 @@
 #include "Util/ObjectsConnector.h"
 
+#include <QPointer>
+// Who sends to an object: the one question about connections that Qt's public API leaves out.
+#include <QtCore/private/qobject_p.h>
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
 namespace Zelvan::Util {
 
 namespace {
-
-using Entry = std::pair<const QObject*, const std::string>;
-using EntryList = std::list<Entry>;
-using Roles = std::map<std::string, EntryList>;
-using Registry = std::map<QString, Roles>;
 
 const std::string s_signalRole = "TYPE_SIGNAL";
 const std::string s_slotRole = "TYPE_SLOT";
@@ -32,41 +36,145 @@ std::string encodeSignature(const QString& text, char code)
     return encoded;
 }
 
-Qt::ConnectionType connectionType(bool queued)
+// The entries of one role under one ID, in registration order. An entry keeps its object as
+// registered (null included) and watches it: the entries of a destroyed object are passed
+// over, and dropped whenever the list compacts (when it is full, and after a removal). While
+// a walk runs nothing moves, and the walk also sees the entries appended meanwhile.
+class RoleList
 {
-    return Qt::ConnectionType(Qt::UniqueConnection | (queued ? Qt::QueuedConnection : Qt::AutoConnection));
-}
+public:
+    std::size_t size() const { return m_entries.size(); }
 
-// Registrations come in runs under one ID, so the node of the last ID looked up is kept;
-// nodes are never erased from the registry, so it stays valid.
-QString s_lastId;
-Roles* s_lastRoles = nullptr;
-
-Roles& rolesOf(Registry& registry, const QString& ID)
-{
-    if (!s_lastRoles || s_lastId != ID) {
-        s_lastRoles = &registry[ID];
-        s_lastId = ID;
+    void append(const QObject* object, const std::string* signature)
+    {
+        if (m_entries.size() == m_entries.capacity()) {
+            compact();
+            // Room for as many entries again: compacting stays rare as the list grows.
+            m_entries.reserve(std::max<std::size_t>(2 * m_entries.size(), 1));
+        }
+        m_entries.push_back({object, QPointer<QObject>(const_cast<QObject*>(object)), signature});
     }
-    return *s_lastRoles;
+
+    // Forgets every entry of `object` with `signature`.
+    void remove(const QObject* object, const std::string* signature)
+    {
+        for (Entry& entry : m_entries) {
+            if (entry.object == object && entry.signature == signature)
+                entry.signature = nullptr;
+        }
+        compact();
+    }
+
+    // Calls visit(object, signature) for every entry whose object was not destroyed.
+    template <class Visit>
+    void forEach(Visit visit)
+    {
+        const Walk walk(this);
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries[i];
+            if (entry.live()) {
+                const QObject* const object = entry.object;
+                const std::string& signature = *entry.signature;
+                visit(object, signature);
+            }
+        }
+    }
+
+private:
+    struct Entry
+    {
+        const QObject* object;
+        QPointer<QObject> watch;      // null once the object is destroyed
+        const std::string* signature; // null once removed
+
+        bool live() const { return signature && (!object || !watch.isNull()); }
+    };
+
+    struct Walk
+    {
+        explicit Walk(RoleList* list) : list(list) { ++list->m_walks; }
+        ~Walk() { --list->m_walks; }
+        RoleList* list;
+    };
+
+    void compact()
+    {
+        if (m_walks == 0)
+            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.live(); }),
+                m_entries.end());
+    }
+
+    std::vector<Entry> m_entries;
+    int m_walks = 0;
+};
+
+// Whether `receiver` has any connection from `sender`, found by walking the receiver's
+// senders, which Qt keeps in a list of their own.
+bool hasSender(const QObjectList& senders, const QObject* sender)
+{
+    return senders.contains(const_cast<QObject*>(sender));
 }
 
-// Appends the entry to `list` and forgets it when its object is destroyed. Qt drops its
-// own connections of a destroyed object; the registry forgets the entry. Every
-// registration gets its handler; the first to run removes all equal entries. Lists are
-// never erased from the registry, so the handler holds its list itself instead of
-// looking the ID and the role up again.
-void appendEntry(EntryList& list, const Entry& entry)
+QObjectList sendersOf(const QObject* receiver)
 {
-    list.push_back(entry);
-    QObject* object = const_cast<QObject*>(entry.first);
-    QObject::connect(
-        object, &QObject::destroyed, object, [list = &list, entry]() { list->remove(entry); }, Qt::DirectConnection);
+    return QObjectPrivate::get(const_cast<QObject*>(receiver))->senderList();
+}
+
+// Qt's unique connect walks every connection of the sender's signal to look for the same
+// one, and under one ID that list grows with the receivers. Where the receiver's own list
+// of senders is the shorter one, the caller asks it first: a receiver with no connection
+// from the sender cannot hold this one, and only the others are left to Qt's check.
+void connectOnce(const QObject* sender, const std::string& signal, const QObject* receiver, const std::string& slot,
+    bool queued, bool mayBeConnected)
+{
+    int type = queued ? Qt::QueuedConnection : Qt::AutoConnection;
+    if (mayBeConnected)
+        type |= Qt::UniqueConnection;
+    QObject::connect(sender, signal.c_str(), receiver, slot.c_str(), Qt::ConnectionType(type));
 }
 
 } // namespace
 
-Registry ObjectsConnector::m_metaCollector;
+struct ObjectsConnector::Registry
+{
+    struct Roles
+    {
+        RoleList emitters;
+        RoleList receivers;
+
+        // Each emitter of an ID sends to about every receiver, and each receiver hears about
+        // every emitter: the receivers' lists of senders are the shorter ones when there are
+        // more receivers than emitters.
+        bool receiversAreShorter() const { return receivers.size() > emitters.size(); }
+    };
+
+    Roles& rolesOf(const QString& ID)
+    {
+        if (!lastRoles || lastId != ID) {
+            lastRoles = &ids[ID];
+            lastId = ID;
+        }
+        return *lastRoles;
+    }
+
+    // Entries share one copy of each signature text.
+    const std::string* intern(std::string signature) { return &*signatures.insert(std::move(signature)).first; }
+    // The shared copy of `signature`, or null if no entry ever had it.
+    const std::string* find(const std::string& signature) const
+    {
+        const auto found = signatures.find(signature);
+        return found == signatures.end() ? nullptr : &*found;
+    }
+
+    std::map<QString, Roles> ids;
+    std::unordered_set<std::string> signatures;
+    // Registrations come in runs under one ID, so the node of the last ID looked up is kept;
+    // nodes are never erased, so it stays valid.
+    QString lastId;
+    Roles* lastRoles = nullptr;
+};
+
+ObjectsConnector::Registry ObjectsConnector::m_metaCollector;
 
 ObjectsConnector::ObjectsConnector(QObject* parent) : QObject(parent) {}
 
@@ -74,57 +182,66 @@ ObjectsConnector::~ObjectsConnector() = default;
 
 void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const QString& signal, bool queued)
 {
-    const Entry entry(sender, encodeSignature(signal, signalCode));
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    EntryList& emitters = roles[s_signalRole];
-    for (const Entry& receiver : roles[s_slotRole]) {
-        if (receiver.first != sender)
-            QObject::connect(
-                sender, entry.second.c_str(), receiver.first, receiver.second.c_str(), connectionType(queued));
-    }
-    appendEntry(emitters, entry);
+    const std::string* signature = m_metaCollector.intern(encodeSignature(signal, signalCode));
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    const bool askReceivers = roles.receiversAreShorter();
+    roles.receivers.forEach([&](const QObject* receiver, const std::string& slot) {
+        if (receiver != sender) {
+            const bool mayBeConnected = !askReceivers || !receiver || hasSender(sendersOf(receiver), sender);
+            connectOnce(sender, *signature, receiver, slot, queued, mayBeConnected);
+        }
+    });
+    roles.emitters.append(sender, signature);
 }
 
 void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, const QString& slot, bool queued)
 {
-    const Entry entry(receiver, encodeSignature(slot, slotCode));
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    EntryList& receivers = roles[s_slotRole];
-    for (const Entry& emitter : roles[s_signalRole]) {
-        if (emitter.first != receiver)
-            QObject::connect(
-                emitter.first, emitter.second.c_str(), receiver, entry.second.c_str(), connectionType(queued));
-    }
-    appendEntry(receivers, entry);
+    const std::string* signature = m_metaCollector.intern(encodeSignature(slot, slotCode));
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    const bool askReceiver = receiver && roles.receiversAreShorter();
+    QObjectList senders = askReceiver ? sendersOf(receiver) : QObjectList();
+    roles.emitters.forEach([&](const QObject* emitter, const std::string& signal) {
+        if (emitter != receiver) {
+            connectOnce(emitter, signal, receiver, *signature, queued, !askReceiver || hasSender(senders, emitter));
+            // The same emitter may come again, registered twice.
+            if (askReceiver)
+                senders.append(const_cast<QObject*>(emitter));
+        }
+    });
+    roles.receivers.append(receiver, signature);
 }
 
 void ObjectsConnector::unregisterReceiver(const QString& ID, QObject* receiver, const QString& slot)
 {
     const std::string signature = encodeSignature(slot, slotCode);
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    auto& receivers = roles[s_slotRole];
-    for (const Entry& emitter : roles[s_signalRole]) {
-        if (emitter.first != receiver)
-            QObject::disconnect(emitter.first, emitter.second.c_str(), receiver, signature.c_str());
-    }
-    receivers.remove(Entry(receiver, signature));
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    roles.emitters.forEach([&](const QObject* emitter, const std::string& signal) {
+        if (emitter != receiver)
+            QObject::disconnect(emitter, signal.c_str(), receiver, signature.c_str());
+    });
+    if (const std::string* known = m_metaCollector.find(signature))
+        roles.receivers.remove(receiver, known);
 }
 
 void ObjectsConnector::unregisterEmitter(const QString& ID, QObject* sender, const QString& signal)
 {
     const std::string signature = encodeSignature(signal, signalCode);
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    auto& emitters = roles[s_signalRole];
-    for (const Entry& receiver : roles[s_slotRole]) {
-        if (receiver.first != sender)
-            QObject::disconnect(sender, signature.c_str(), receiver.first, receiver.second.c_str());
-    }
-    emitters.remove(Entry(sender, signature));
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    roles.receivers.forEach([&](const QObject* receiver, const std::string& slot) {
+        if (receiver != sender)
+            QObject::disconnect(sender, signature.c_str(), receiver, slot.c_str());
+    });
+    if (const std::string* known = m_metaCollector.find(signature))
+        roles.emitters.remove(sender, known);
 }
 
-void ObjectsConnector::registerMetaType(const QString& ID, const std::string& metaType, const Entry& metaPair)
+void ObjectsConnector::registerMetaType(
+    const QString& ID, const std::string& metaType, const std::pair<const QObject*, const std::string>& metaPair)
 {
-    appendEntry(rolesOf(m_metaCollector, ID)[metaType], metaPair);
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    RoleList* list = metaType == s_signalRole ? &roles.emitters : metaType == s_slotRole ? &roles.receivers : nullptr;
+    if (list)
+        list->append(metaPair.first, m_metaCollector.intern(metaPair.second));
 }
 
 } // namespace Zelvan::Util
