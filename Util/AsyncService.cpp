@@ -3,12 +3,15 @@
 #include "Util/SleepBlocker.h"
 #include "Util/ThreadSanitizer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 
 #include <optional>
+#include <unordered_map>
 
 namespace Zelvan::Util {
 
@@ -34,6 +37,31 @@ struct AsyncService::ProgressCoalescer
 
 namespace {
 
+// A call to make on the thread of the object the event is posted to.
+class CallEvent : public QEvent
+{
+public:
+    static Type callType()
+    {
+        static const Type s_type = Type(registerEventType());
+        return s_type;
+    }
+
+    CallEvent() : QEvent(callType()) {}
+    virtual void call() = 0;
+};
+
+template <class Function>
+class FunctionCall final : public CallEvent
+{
+public:
+    explicit FunctionCall(Function function) : m_function(std::move(function)) {}
+    void call() override { m_function(); }
+
+private:
+    Function m_function;
+};
+
 // The job that the calling thread runs, if it is a worker running one.
 struct RunningJob
 {
@@ -42,14 +70,60 @@ struct RunningJob
 };
 thread_local RunningJob t_runningJob;
 
+// Runs functions on the thread it lives in, later, one posted event each: the same order as
+// a queued signal to itself (per sending thread, and among the other events posted to that
+// thread), but a single allocation of just the function, where a queued signal also
+// allocates Qt's call event and a copy of its argument. Calls still queued when it is
+// destroyed never run.
+class Inbox final : public QObject
+{
+public:
+    template <class Function>
+    void post(Function function)
+    {
+        QEvent* const event = new FunctionCall<Function>(std::move(function));
+        ThreadSanitizer::happensBefore(this);
+        QCoreApplication::postEvent(this, event);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // Before the event is read: it was made on the posting thread.
+        ThreadSanitizer::happensAfter(this);
+        if (event->type() != CallEvent::callType())
+            return QObject::event(event);
+        static_cast<CallEvent*>(event)->call();
+        return true;
+    }
+};
+
 } // namespace
 
-AsyncService::AsyncService() : m_thread(new QThread)
+class AsyncService::Impl
 {
-    m_workerForwarder.moveToThread(m_thread.get());
+public:
+    // The reporter of a registered task; null for any other.
+    Reporter* reporterOf(Task* task)
+    {
+        const auto found = tasks.find(task);
+        return found == tasks.end() ? nullptr : &found->second;
+    }
+
+    // Every task posted and not yet ended, with its reporter.
+    std::unordered_map<Task*, Reporter> tasks;
+    QThread thread;
+    // Run what is posted to them on the worker thread and on the owning thread.
+    Inbox workerInbox;
+    Inbox ownerInbox;
+};
+
+AsyncService::AsyncService() : m_impl(new Impl)
+{
+    m_impl->workerInbox.moveToThread(&m_impl->thread);
     if constexpr (ThreadSanitizer::active) {
         // wait() joins the worker out of the sanitizer's sight: mark the thread's last step.
-        QObject::connect(m_thread.get(), &QThread::finished, [this] { ThreadSanitizer::happensBefore(this); });
+        QObject::connect(&m_impl->thread, &QThread::finished, [this] { ThreadSanitizer::happensBefore(this); });
     }
 }
 
@@ -57,26 +131,27 @@ AsyncService::~AsyncService()
 {
     // A running job runs to its end. The loop delivers every event already queued in one
     // pass before it looks at quit(), so the jobs behind it are told apart by the interruption.
-    m_thread->requestInterruption();
-    m_thread->quit();
-    m_thread->wait(QDeadlineTimer(QDeadlineTimer::Forever));
+    m_impl->thread.requestInterruption();
+    m_impl->thread.quit();
+    m_impl->thread.wait(QDeadlineTimer(QDeadlineTimer::Forever));
     ThreadSanitizer::happensAfter(this);
-    for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it) {
-        drop(it.value());
-        delete it.key();
+    for (auto& [task, reporter] : m_impl->tasks) {
+        delete reporter.coalescer;
+        delete task;
     }
-    // The members go in reverse order: the owner forwarder first, dropping the ends and
-    // progress values still queued for this thread, then the worker forwarder with the
-    // jobs that never started, then the thread.
+    // The parts go in reverse order: the owner's inbox first, dropping the ends and progress
+    // values still queued for this thread, then the worker's with the jobs that never
+    // started, then the thread, then the reporters.
 }
 
 AsyncService::TaskRunner AsyncService::post(Task* task)
 {
-    if (!task || m_tasks.contains(task))
+    if (!task)
+        return TaskRunner(nullptr);
+    if (!m_impl->tasks.try_emplace(task, this, task).second)
         return TaskRunner(nullptr);
     task->service = this;
     task->error = nullptr;
-    m_tasks.insert(task, new Reporter(this, task));
     return TaskRunner(task);
 }
 
@@ -89,37 +164,38 @@ AsyncService::TaskRunner AsyncService::post(std::function<void(Reporter*)> work)
 
 void AsyncService::cancel(Task* task)
 {
-    if (Reporter* reporter = m_tasks.value(task))
+    if (Reporter* reporter = m_impl->reporterOf(task))
         reporter->cancelled.exchange(true);
 }
 
 bool AsyncService::contains(Task* task) const
 {
-    return m_tasks.contains(task);
+    return m_impl->tasks.count(task) > 0;
 }
 
 bool AsyncService::empty() const
 {
-    return m_tasks.isEmpty();
+    return m_impl->tasks.empty();
 }
 
 void AsyncService::attach(QObject* object)
 {
     if (object)
-        object->moveToThread(m_thread.get());
+        object->moveToThread(&m_impl->thread);
 }
 
 void AsyncService::run(Task* task)
 {
-    if (!m_thread->isRunning())
-        m_thread->start(QThread::InheritPriority);
-    Reporter* const reporter = m_tasks.value(task);
+    if (!m_impl->thread.isRunning())
+        m_impl->thread.start(QThread::InheritPriority);
+    Reporter* const reporter = m_impl->reporterOf(task);
+    if (!reporter)
+        return;
     if (reporter->progressInterval.count() > 0) {
         reporter->coalescer = new ProgressCoalescer(reporter->progressInterval);
         QObject::connect(&reporter->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
     }
-    // Two pointers fit std::function's small buffer: the closure needs no allocation of its own.
-    m_workerForwarder.Forward([task, reporter] {
+    m_impl->workerInbox.post([task, reporter] {
         if (QThread::currentThread()->isInterruptionRequested())
             return;
         bool cancelled = false;
@@ -138,7 +214,7 @@ void AsyncService::run(Task* task)
         }
         awake.reset();
         t_runningJob = outer;
-        task->service->m_ownerForwarder.Forward([task, cancelled] { task->service->complete(task, cancelled); });
+        task->service->m_impl->ownerInbox.post([task, cancelled] { task->service->complete(task, cancelled); });
     });
 }
 
@@ -146,9 +222,8 @@ void AsyncService::report(Task* task, int value)
 {
     if (t_runningJob.service == this && t_runningJob.task == task) {
         // Sent by the job itself on the worker, so it arrives before the job's end, while the
-        // task is registered. A pointer and an int fit std::function's small buffer: the value
-        // costs no allocation of its own, and no free on the other thread.
-        m_ownerForwarder.Forward([task, value] {
+        // task is registered.
+        m_impl->ownerInbox.post([task, value] {
             if (task->onProgress)
                 task->onProgress(value);
         });
@@ -156,21 +231,21 @@ void AsyncService::report(Task* task, int value)
     }
     // Sent from a thread of the job's own, or after the job returned: the task may be gone
     // when the value arrives, so look it up first.
-    m_ownerForwarder.Forward([this, task, value] {
-        if (m_tasks.contains(task) && task->onProgress)
+    m_impl->ownerInbox.post([this, task, value] {
+        if (m_impl->tasks.count(task) > 0 && task->onProgress)
             task->onProgress(value);
     });
 }
 
 void AsyncService::setKeepAwake(Task* task, const QString& reason)
 {
-    if (Reporter* reporter = m_tasks.value(task))
+    if (Reporter* reporter = m_impl->reporterOf(task))
         reporter->keepAwakeReason = reason;
 }
 
 void AsyncService::setProgressInterval(Task* task, std::chrono::milliseconds interval)
 {
-    if (Reporter* reporter = m_tasks.value(task))
+    if (Reporter* reporter = m_impl->reporterOf(task))
         reporter->progressInterval = interval;
 }
 
@@ -180,8 +255,8 @@ void AsyncService::offer(ProgressCoalescer* coalescer, Task* task, int value)
     if (coalescer->pending.exchange(true))
         return; // the delivery on its way takes this value
     // From a thread of the job's own the value may arrive after the end: look the task up.
-    m_ownerForwarder.Forward([this, task] {
-        Reporter* reporter = m_tasks.value(task);
+    m_impl->ownerInbox.post([this, task] {
+        Reporter* reporter = m_impl->reporterOf(task);
         if (!reporter)
             return;
         const QElapsedTimer& since = reporter->coalescer->sinceDelivery;
@@ -195,7 +270,7 @@ void AsyncService::offer(ProgressCoalescer* coalescer, Task* task, int value)
 
 void AsyncService::deliverCoalesced(Task* task)
 {
-    ProgressCoalescer* const coalescer = m_tasks.value(task)->coalescer;
+    ProgressCoalescer* const coalescer = m_impl->reporterOf(task)->coalescer;
     if (!coalescer->pending.exchange(false))
         return;
     const int value = coalescer->latest.load(std::memory_order_relaxed);
@@ -207,9 +282,9 @@ void AsyncService::deliverCoalesced(Task* task)
 void AsyncService::complete(Task* task, bool cancelled)
 {
     // The last value reported before the end, if it is still waiting for its turn.
-    if (m_tasks.value(task)->coalescer)
+    if (m_impl->reporterOf(task)->coalescer)
         deliverCoalesced(task);
-    drop(m_tasks.take(task));
+    drop(task);
     if (task->error && task->onError)
         task->onError(task->error);
     else if (cancelled && task->onCancelled)
@@ -219,10 +294,11 @@ void AsyncService::complete(Task* task, bool cancelled)
     delete task;
 }
 
-void AsyncService::drop(Reporter* reporter)
+void AsyncService::drop(Task* task)
 {
-    delete reporter->coalescer;
-    delete reporter;
+    const auto registered = m_impl->tasks.find(task);
+    delete registered->second.coalescer;
+    m_impl->tasks.erase(registered);
 }
 
 } // namespace Zelvan::Util

@@ -3,10 +3,9 @@
 /// @file
 /// The worker-thread job service with progress, cancellation and errors.
 
-#include <Util/FunctorExecutionForwarder.h>
 #include <Util/ZQtUtilExport.h>
 
-#include <QMap>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +14,6 @@
 #include <memory>
 
 class QObject;
-class QThread;
 
 namespace Zelvan::Util {
 
@@ -215,6 +213,8 @@ public:
     void attach(QObject* object);
 
 private:
+    class Impl;
+
     void run(Task* task);
     void report(Task* task, int value);
     void setKeepAwake(Task* task, const QString& reason);
@@ -222,12 +222,11 @@ private:
     void offer(ProgressCoalescer* coalescer, Task* task, int value);
     void deliverCoalesced(Task* task);
     void complete(Task* task, bool cancelled);
-    void drop(Reporter* reporter);
+    // Forgets a task's reporter, with what the service made for it.
+    void drop(Task* task);
 
-    QMap<Task*, Reporter*> m_tasks;
-    std::unique_ptr<QThread> m_thread;
-    FunctorExecutionForwarder m_workerForwarder;
-    FunctorExecutionForwarder m_ownerForwarder;
+    // The tasks with their reporters, the worker thread, and the calls between the threads.
+    const std::unique_ptr<Impl> m_impl;
 };
 
 inline void AsyncService::Reporter::throwIfCancelled() const
