@@ -1,10 +1,9 @@
-// zqtutil-bench-report <results.tsv> <folder> [<options> [<Qt 6 results.tsv>]]: turns the
-// results that the benchmark programs of one scripts/bench run appended to <results.tsv> into
-// <folder>/PERFORMANCE.md (the comparison and scaling tables, with the machine they ran on)
-// and <folder>/performance.png (a bar chart of the ratios, each with its goal marked), and
-// prints both tables. <options> is the benchmark options text the run was made with. The
-// comparisons of <Qt 6 results.tsv>, measured by the same programs built against Qt 6, stand
-// beside those of Qt 5 in the table and the chart.
+// zqtutil-bench-report <results.tsv> <folder> [<options>]: turns the results that the
+// benchmark programs of one scripts/bench run appended to <results.tsv> into <folder>/
+// PERFORMANCE.md (the comparison and scaling tables, with the machine they ran on) and
+// <folder>/performance.png (a bar chart of the time and memory ratios, each with its spread
+// and goal marked), and prints the tables. <options> is the benchmark options text the run
+// was made with.
 #include "support/Results.h"
 
 #include <QDateTime>
@@ -30,7 +29,16 @@ struct Bar
 {
     QString title;
     double ratio;
-    double goal;
+    double low;  // the spread of the pairs' ratios
+    double high;
+    double goal; // 0: none
+};
+
+// The bars of one section of the chart, under its heading.
+struct Section
+{
+    QString heading;
+    QList<Bar> bars;
 };
 
 // The processor's model name, where the system tells it.
@@ -46,7 +54,7 @@ QString processorName()
     return QSysInfo::currentCpuArchitecture();
 }
 
-bool writeReport(const Results& results, const Results& qt6, const std::string& fileName, const std::string& options)
+bool writeReport(const Results& results, const std::string& fileName, const std::string& options)
 {
     std::ofstream out(fileName, std::ios::trunc);
     out << "# Performance\n\n"
@@ -57,83 +65,134 @@ bool writeReport(const Results& results, const Results& qt6, const std::string& 
         << QSysInfo::kernelType().toStdString() << ' ' << QSysInfo::kernelVersion().toStdString()
         << ". Options: " << (options.empty() ? std::string("none") : options) << ".\n\n"
         << "## ZQtUtil beside its peers\n\n"
-        << "Each row measures ZQtUtil and the peer a user would otherwise pick (the *beside* column), side by\n"
-        << "side in one run. Figures are real time per benchmark iteration: the median over the repetitions,\n"
-        << "± their coefficient of variation. The ratio is ZQtUtil / peer (below 1 is faster) and must not\n"
-        << "exceed the goal. Rows marked *absolute goal* have no peer: their figure must stay under a time of\n"
-        << "its own."
-        << (qt6.comparisons.empty() ? ""
-                                    : " The *Qt 6* columns are the same measurements by the programs built against\n"
-                                      "Qt 6, beside its own peers; *-* where the peer has no Qt 6 build here.")
-        << "\n\n"
-        << comparisonTable(results.comparisons, TableStyle::Markdown, qt6.comparisons) << '\n'
+        << "Each row measures ZQtUtil and the peer a user would otherwise pick (the *beside* column) in pairs of\n"
+        << "repetitions, one right after the other: ZQtUtil, peer, ZQtUtil, peer... *checked* is what both sides\n"
+        << "produced, compared outside the timed part; the run fails when they differ. Figures are real time per\n"
+        << "iteration: the median of the repetitions, ± half their range. The ratio is the median of the pairs'\n"
+        << "ratios ZQtUtil / peer (below 1 is faster) and *spread* the lowest and the highest of them; a goal is\n"
+        << "met when at least four pairs in five are within it. Rows marked *absolute goal* have no peer: their\n"
+        << "time must stay under a time of its own. Rows without a goal only show the figures.\n\n"
+        << comparisonTable(results.comparisons, Measure::Time, TableStyle::Markdown) << '\n'
+        << "## Memory\n\n"
+        << "Each side runs in a child process of its own, repetitions interleaved as above. Its figure is the\n"
+        << "process's peak resident size (`getrusage`) above the same program's baseline, divided by the items:\n"
+        << "the baseline builds what both sides work on (the objects to connect), or, where there is nothing\n"
+        << "of the kind, is the same case with no items.\n\n"
+        << comparisonTable(results.comparisons, Measure::Memory, TableStyle::Markdown) << '\n'
         << "![ratios](performance.png)\n\n"
         << "## How the cost grows\n\n"
         << "Each series repeats one measurement at growing sizes and divides the time by the number of\n"
         << "items. *× smallest* is the cost per item relative to the series' smallest size: a flat series\n"
         << "stays near 1.00×.\n\n"
-        << scalingTable(results.scaling, TableStyle::Markdown);
+        << scalingTable(results.scaling, TableStyle::Markdown) << '\n'
+        << "Where a series must stay flat, the cost per item at its largest size over that at its smallest,\n"
+        << "repetition by repetition:\n\n"
+        << growthTable(results.growth, TableStyle::Markdown);
     out.close();
     return !out.fail();
 }
 
-void addBars(QList<Bar>& bars, const Results& results, const QString& suffix)
+Bar barOf(const QString& title, const std::vector<double>& ratios, double goal)
 {
-    for (const ComparisonResult& c : results.comparisons) {
-        if (c.absolute())
-            bars.append({QString::fromStdString(c.title) + suffix + QStringLiteral(" (time / goal)"), c.ratio(), 1.0});
-        else
-            bars.append({QString::fromStdString(c.title) + suffix, c.ratio(), c.goal});
-    }
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {title, median(ratios), *low, *high, goal};
 }
 
-bool drawChart(const Results& results, const Results& qt6, const QString& fileName)
+QList<Section> sectionsOf(const Results& results)
 {
-    QList<Bar> bars;
-    addBars(bars, results, QString());
-    addBars(bars, qt6, QStringLiteral(" (Qt 6)"));
+    Section time{QStringLiteral("time, ZQtUtil / peer"), {}};
+    Section memory{QStringLiteral("memory per item, ZQtUtil / peer"), {}};
+    for (const ComparisonResult& c : results.comparisons) {
+        const QString title = QString::fromStdString(c.title);
+        const std::vector<double> ratios = c.ratios();
+        if (ratios.empty())
+            continue;
+        if (c.measure == Measure::Memory)
+            memory.bars.append(barOf(title, ratios, c.goal));
+        else if (c.absolute())
+            time.bars.append(barOf(title + QStringLiteral(" (time / goal)"), ratios, 1.0));
+        else
+            time.bars.append(barOf(title, ratios, c.goal));
+    }
+    QList<Section> sections;
+    for (const Section& section : {time, memory}) {
+        if (!section.bars.isEmpty())
+            sections.append(section);
+    }
+    return sections;
+}
 
+// A bar per row, the spread of its pairs as a whisker, the goal as a black mark; green where
+// the goal is met, red where not, grey without a goal.
+bool drawChart(const Results& results, const QString& fileName)
+{
+    const QList<Section> sections = sectionsOf(results);
     QFont font("DejaVu Sans", 10);
+    QFont bold = font;
+    bold.setBold(true);
     const QFontMetrics metrics(font);
     int labelWidth = 0;
     double largest = 1.0;
-    for (const Bar& bar : bars) {
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.title));
-        largest = std::max({largest, bar.ratio, bar.goal});
+    int rows = 0;
+    for (const Section& section : sections) {
+        rows += 1 + section.bars.size();
+        for (const Bar& bar : section.bars) {
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.title));
+            largest = std::max({largest, bar.high, bar.goal});
+        }
     }
     const int rowHeight = 28;
     const int margin = 16;
     const int plotWidth = 560;
-    const int top = margin + rowHeight;
-    const QSize size(margin * 3 + labelWidth + plotWidth + 60, top + rowHeight * bars.size() + margin * 2);
+    const int top = margin;
+    const QSize size(margin * 3 + labelWidth + plotWidth + 60, top + rowHeight * rows + margin * 2);
     const double scale = plotWidth / (largest * 1.1);
+    const int plotLeft = margin * 2 + labelWidth;
 
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(font);
-    const int plotLeft = margin * 2 + labelWidth;
-    painter.drawText(QRect(plotLeft, margin, plotWidth, rowHeight), Qt::AlignVCenter,
-        QStringLiteral("ratio ZQtUtil / peer (lower is faster; | marks the goal)"));
-
-    for (int index = 0; index < bars.size(); ++index) {
-        const Bar& bar = bars[index];
-        const int y = top + index * rowHeight;
+    int y = top;
+    for (const Section& section : sections) {
         painter.setPen(Qt::black);
-        painter.drawText(QRect(margin, y, labelWidth, rowHeight), Qt::AlignVCenter | Qt::AlignRight, bar.title);
-        const QColor colour = bar.ratio <= bar.goal ? QColor(0x43, 0xa0, 0x47) : QColor(0xe5, 0x39, 0x35);
-        const QRectF rectangle(plotLeft, y + 5, bar.ratio * scale, rowHeight - 10);
-        painter.fillRect(rectangle, colour);
-        const double goalX = plotLeft + bar.goal * scale;
-        painter.setPen(QPen(Qt::black, 2));
-        painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
-        painter.drawText(QRectF(std::max(rectangle.right(), goalX) + 6, y, 60, rowHeight), Qt::AlignVCenter,
-            QString::number(bar.ratio, 'f', 2));
+        painter.setFont(bold);
+        painter.drawText(QRect(plotLeft, y, plotWidth, rowHeight), Qt::AlignVCenter,
+            section.heading + QStringLiteral(" (lower is better; | marks the goal)"));
+        painter.setFont(font);
+        y += rowHeight;
+        const int sectionTop = y;
+        for (const Bar& bar : section.bars) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(margin, y, labelWidth, rowHeight), Qt::AlignVCenter | Qt::AlignRight, bar.title);
+            const bool met = bar.ratio <= bar.goal;
+            const QColor colour = bar.goal <= 0 ? QColor(0x9e, 0x9e, 0x9e)
+                : met                           ? QColor(0x43, 0xa0, 0x47)
+                                                : QColor(0xe5, 0x39, 0x35);
+            const QRectF rectangle(plotLeft, y + 6, bar.ratio * scale, rowHeight - 12);
+            painter.fillRect(rectangle, colour);
+            painter.setPen(QPen(Qt::darkGray, 1));
+            const double middle = y + rowHeight / 2.0;
+            painter.drawLine(QPointF(plotLeft + bar.low * scale, middle), QPointF(plotLeft + bar.high * scale, middle));
+            painter.drawLine(QPointF(plotLeft + bar.low * scale, middle - 4), QPointF(plotLeft + bar.low * scale, middle + 4));
+            painter.drawLine(
+                QPointF(plotLeft + bar.high * scale, middle - 4), QPointF(plotLeft + bar.high * scale, middle + 4));
+            double right = std::max(rectangle.right(), plotLeft + bar.high * scale);
+            if (bar.goal > 0) {
+                const double goalX = plotLeft + bar.goal * scale;
+                painter.setPen(QPen(Qt::black, 2));
+                painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
+                right = std::max(right, goalX);
+            }
+            painter.setPen(Qt::black);
+            painter.drawText(
+                QRectF(right + 6, y, 60, rowHeight), Qt::AlignVCenter, QString::number(bar.ratio, 'f', 2));
+            y += rowHeight;
+        }
+        // The parity line: ratio 1.0.
+        painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+        painter.drawLine(QPointF(plotLeft + scale, sectionTop), QPointF(plotLeft + scale, y));
     }
-    // The parity line: ratio 1.0.
-    painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-    painter.drawLine(QPointF(plotLeft + scale, top), QPointF(plotLeft + scale, top + rowHeight * bars.size()));
     painter.end();
     return image.save(fileName);
 }
@@ -145,26 +204,27 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: zqtutil-bench-report <results.tsv> <folder> [<options> [<Qt 6 results.tsv>]]\n");
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: zqtutil-bench-report <results.tsv> <folder> [<options>]\n");
         return 2;
     }
     const Results results = readResults(argv[1]);
-    const Results qt6 = argc == 5 ? readResults(argv[4]) : Results();
     if (results.comparisons.empty()) {
         std::fprintf(stderr, "zqtutil-bench-report: no comparisons in %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s\n%s", comparisonTable(results.comparisons, TableStyle::Console, qt6.comparisons).c_str(),
-        scalingTable(results.scaling, TableStyle::Console).c_str());
+    std::printf("%s\n%s\n%s\n%s", comparisonTable(results.comparisons, Measure::Time, TableStyle::Console).c_str(),
+        comparisonTable(results.comparisons, Measure::Memory, TableStyle::Console).c_str(),
+        scalingTable(results.scaling, TableStyle::Console).c_str(),
+        growthTable(results.growth, TableStyle::Console).c_str());
 
     const QDir folder(QString::fromLocal8Bit(argv[2]));
     if (!writeReport(
-            results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(), argc >= 4 ? argv[3] : "")) {
+            results, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(), argc == 4 ? argv[3] : "")) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write PERFORMANCE.md in %s\n", argv[2]);
         return 1;
     }
-    if (!drawChart(results, qt6, folder.filePath(QStringLiteral("performance.png")))) {
+    if (!drawChart(results, folder.filePath(QStringLiteral("performance.png")))) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write performance.png in %s\n", argv[2]);
         return 1;
     }
