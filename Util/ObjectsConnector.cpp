@@ -1,6 +1,7 @@
 #include "Util/ObjectsConnector.h"
 
 #include <QPointer>
+#include <QVarLengthArray>
 // Who sends to an object: the one question about connections that Qt's public API leaves out.
 #include <QtCore/private/qobject_p.h>
 
@@ -108,13 +109,7 @@ private:
     int m_walks = 0;
 };
 
-// Whether `receiver` has any connection from `sender`, found by walking the receiver's
-// senders, which Qt keeps in a list of their own.
-bool hasSender(const QObjectList& senders, const QObject* sender)
-{
-    return senders.contains(const_cast<QObject*>(sender));
-}
-
+// The objects with a connection to `receiver`, which Qt keeps in a list of their own.
 QObjectList sendersOf(const QObject* receiver)
 {
     return QObjectPrivate::get(const_cast<QObject*>(receiver))->senderList();
@@ -159,6 +154,17 @@ struct ObjectsConnector::Registry
 
     // Entries share one copy of each signature text.
     const std::string* intern(std::string signature) { return &*signatures.insert(std::move(signature)).first; }
+    // The shared copy of `text` encoded for the role of `code`. Registrations come in runs
+    // of one signature, so the last text given is tried first.
+    const std::string* encoded(const QString& text, char code)
+    {
+        if (!lastEncoded || code != lastCode || text != lastText) {
+            lastEncoded = intern(encodeSignature(text, code));
+            lastText = text;
+            lastCode = code;
+        }
+        return lastEncoded;
+    }
     // The shared copy of `signature`, or null if no entry ever had it.
     const std::string* find(const std::string& signature) const
     {
@@ -168,6 +174,9 @@ struct ObjectsConnector::Registry
 
     std::map<QString, Roles> ids;
     std::unordered_set<std::string> signatures;
+    QString lastText;
+    char lastCode = 0;
+    const std::string* lastEncoded = nullptr;
     // Registrations come in runs under one ID, so the node of the last ID looked up is kept;
     // nodes are never erased, so it stays valid.
     QString lastId;
@@ -182,12 +191,12 @@ ObjectsConnector::~ObjectsConnector() = default;
 
 void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const QString& signal, bool queued)
 {
-    const std::string* signature = m_metaCollector.intern(encodeSignature(signal, signalCode));
+    const std::string* signature = m_metaCollector.encoded(signal, signalCode);
     Registry::Roles& roles = m_metaCollector.rolesOf(ID);
     const bool askReceivers = roles.receiversAreShorter();
     roles.receivers.forEach([&](const QObject* receiver, const std::string& slot) {
         if (receiver != sender) {
-            const bool mayBeConnected = !askReceivers || !receiver || hasSender(sendersOf(receiver), sender);
+            const bool mayBeConnected = !askReceivers || !receiver || sendersOf(receiver).contains(const_cast<QObject*>(sender));
             connectOnce(sender, *signature, receiver, slot, queued, mayBeConnected);
         }
     });
@@ -196,16 +205,22 @@ void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const
 
 void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, const QString& slot, bool queued)
 {
-    const std::string* signature = m_metaCollector.intern(encodeSignature(slot, slotCode));
+    const std::string* signature = m_metaCollector.encoded(slot, slotCode);
     Registry::Roles& roles = m_metaCollector.rolesOf(ID);
     const bool askReceiver = receiver && roles.receiversAreShorter();
-    QObjectList senders = askReceiver ? sendersOf(receiver) : QObjectList();
+    // The receiver's senders, and the emitters connected here: the same emitter may come
+    // again, registered twice.
+    QVarLengthArray<const QObject*, 16> heard;
+    if (askReceiver) {
+        const QObjectList senders = sendersOf(receiver);
+        for (const QObject* sender : senders)
+            heard.append(sender);
+    }
     roles.emitters.forEach([&](const QObject* emitter, const std::string& signal) {
         if (emitter != receiver) {
-            connectOnce(emitter, signal, receiver, *signature, queued, !askReceiver || hasSender(senders, emitter));
-            // The same emitter may come again, registered twice.
+            connectOnce(emitter, signal, receiver, *signature, queued, !askReceiver || heard.contains(emitter));
             if (askReceiver)
-                senders.append(const_cast<QObject*>(emitter));
+                heard.append(emitter);
         }
     });
     roles.receivers.append(receiver, signature);
