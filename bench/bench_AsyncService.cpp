@@ -37,8 +37,9 @@ const char* const s_threadPool = "QThreadPool::start + invokeMethod";
 const char* const s_qtConcurrent = "QtConcurrent::run + QFutureWatcher";
 
 // The ends of a run of jobs on the owner's thread: how often each job ended, and the loop
-// that waits for all of them.
-class Ends
+// that waits for all of them. It is also the object of the owner that the thread-pool jobs
+// queue their ends to, the way an application's would be.
+class Ends : public QObject
 {
 public:
     explicit Ends(int jobs) : m_counts(std::size_t(jobs), 0) {}
@@ -83,69 +84,62 @@ void postAsyncService(AsyncService& service, Ends& ends)
         service.post([](AsyncService::Reporter*) {}).onFinished([&ends, job] { ends.ended(job); });
 }
 
-// The owner's side of the thread-pool idiom: the object its ends are queued to.
-struct PoolOwner
+struct OneThreadPool : QThreadPool
 {
-    QThreadPool pool;
-    QObject owner;
-
-    PoolOwner() { pool.setMaxThreadCount(1); }
+    OneThreadPool() { setMaxThreadCount(1); }
 };
 
-void postThreadPool(PoolOwner& pool, Ends& ends)
+void postThreadPool(OneThreadPool& pool, Ends& ends)
 {
-    QObject* owner = &pool.owner;
     for (int job = 0; job < ends.jobs(); ++job) {
-        pool.pool.start([owner, &ends, job] {
-            QMetaObject::invokeMethod(owner, [&ends, job] { ends.ended(job); }, Qt::QueuedConnection);
+        pool.start([&ends, job] {
+            QMetaObject::invokeMethod(&ends, [&ends, job] { ends.ended(job); }, Qt::QueuedConnection);
         });
     }
 }
 
-// range(0) jobs queued at once.
-void BM_AsyncService_EmptyJobs(benchmark::State& state)
+// QtConcurrent::run on the pool, each job watched by a QFutureWatcher whose finished signal
+// ends it; the watchers of the pass before are deleted first.
+void postQtConcurrent(OneThreadPool& pool, Ends& ends)
 {
-    AsyncService service;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int job = 0; job < ends.jobs(); ++job) {
+        auto* watcher = new QFutureWatcher<void>;
+        QObject::connect(watcher, &QFutureWatcher<void>::finished, [&ends, watcher, job] {
+            watcher->deleteLater();
+            ends.ended(job);
+        });
+        watcher->setFuture(QtConcurrent::run(&pool, [] {}));
+    }
+}
+
+// range(0) jobs queued at once, then the owner's loop until they all ended.
+template <class Contender, void (*post)(Contender&, Ends&)>
+void EmptyJobs(benchmark::State& state)
+{
+    Contender contender;
     Ends ends(int(state.range(0)));
     for (auto _ : state) {
-        postAsyncService(service, ends);
+        post(contender, ends);
         ends.waitForAll();
     }
     ZQtUtilBench::result(ends.verdict());
     state.SetItemsProcessed(state.iterations() * ends.jobs());
+}
+
+void BM_AsyncService_EmptyJobs(benchmark::State& state)
+{
+    EmptyJobs<AsyncService, postAsyncService>(state);
 }
 
 void BM_ThreadPool_EmptyJobs(benchmark::State& state)
 {
-    PoolOwner pool;
-    Ends ends(int(state.range(0)));
-    for (auto _ : state) {
-        postThreadPool(pool, ends);
-        ends.waitForAll();
-    }
-    ZQtUtilBench::result(ends.verdict());
-    state.SetItemsProcessed(state.iterations() * ends.jobs());
+    EmptyJobs<OneThreadPool, postThreadPool>(state);
 }
 
 void BM_QtConcurrent_EmptyJobs(benchmark::State& state)
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    Ends ends(int(state.range(0)));
-    for (auto _ : state) {
-        for (int job = 0; job < ends.jobs(); ++job) {
-            auto* watcher = new QFutureWatcher<void>;
-            QObject::connect(watcher, &QFutureWatcher<void>::finished, [&ends, watcher, job] {
-                watcher->deleteLater();
-                ends.ended(job);
-            });
-            watcher->setFuture(QtConcurrent::run(&pool, [] {}));
-        }
-        ends.waitForAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    ZQtUtilBench::result(ends.verdict());
-    state.SetItemsProcessed(state.iterations() * ends.jobs());
+    EmptyJobs<OneThreadPool, postQtConcurrent>(state);
 }
 
 // The values of one pass, as the owner receives them.
@@ -230,9 +224,9 @@ void AsyncServiceQueued(int jobs)
 
 void ThreadPoolQueued(int jobs)
 {
-    PoolOwner pool;
+    OneThreadPool pool;
     QSemaphore queued;
-    pool.pool.start([&queued] { queued.acquire(); });
+    pool.start([&queued] { queued.acquire(); });
     Ends ends(jobs);
     postThreadPool(pool, ends);
     ZQtUtilBench::measurePeak();

@@ -1,17 +1,14 @@
 #include "support/Comparison.h"
 
+#include "support/Memory.h"
 #include "support/Results.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QProcess>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <regex>
 
@@ -19,8 +16,6 @@ namespace ZQtUtilBench {
 
 namespace {
 
-constexpr char s_memoryOption[] = "--zqtutil-memory=";
-constexpr char s_memoryRecord[] = "zqtutil-memory";
 constexpr std::size_t s_none = std::size_t(-1);
 
 struct Registry
@@ -50,11 +45,6 @@ struct Slot
 
 std::vector<Slot> s_slots;
 std::size_t s_currentSlot = s_none;
-
-// In a memory child: what the case produced, and the peak read by measurePeak.
-bool s_memoryChild = false;
-std::vector<std::string> s_memoryResult;
-long long s_peakBytes = -1;
 
 std::string argsText(const std::vector<int64_t>& args)
 {
@@ -108,8 +98,6 @@ public:
             }
         }
     }
-
-    const Pairing& find(const Run& ours, const Run& peer) { return of(ours, peer); }
 
 private:
     // Each run of a benchmark gets a number of its own: "BM_GetPathSize#3/100000" (a run
@@ -254,120 +242,14 @@ Check compare(const std::vector<std::string>& ours, bool oursAgreed, const std::
         true};
 }
 
-// --- memory cases, each in a child process ---
-
-// The process's peak resident size so far (VmHWM: getrusage's maximum would also count the
-// memory of the parent this child was forked from).
-long long peakResidentBytes()
+// Both sides' results, each the same over its repetitions, compared.
+Check compareMemory(const MemoryFigures& figures)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return -1;
-}
-
-// Lowers the peak to what the process holds now, so that what start-up held and gave back
-// does not hide what the case adds; false where the system refuses.
-bool resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
-MemoryCase memoryCase(const MemoryComparison& comparison, const std::string& side)
-{
-    if (side == "ours")
-        return comparison.ours;
-    if (side == "peer")
-        return comparison.peer;
-    return comparison.base;
-}
-
-// "--zqtutil-memory=<comparison>,<side>,<items>": runs that case, prints its peak and result
-// and ends the process.
-[[noreturn]] void runMemoryChild(int argc, char** argv, const std::string& request)
-{
-    s_memoryChild = true;
-    // No widgets, no fonts: the case's own memory is what the process adds.
-    QCoreApplication application(argc, argv);
-    int index = -1;
-    int items = 0;
-    char side[16] = {};
-    const std::vector<MemoryComparison>& memory = registry().memory;
-    if (std::sscanf(request.c_str(), "%d,%15[a-z],%d", &index, side, &items) != 3 || index < 0
-        || index >= int(memory.size()) || !memoryCase(memory[std::size_t(index)], side)) {
-        std::fprintf(stderr, "no memory case %s\n", request.c_str());
-        std::_Exit(2);
-    }
-    if (!resetPeak()) {
-        std::fprintf(stderr, "cannot reset the peak memory of the process\n");
-        std::_Exit(2);
-    }
-    memoryCase(memory[std::size_t(index)], side)(items);
-    if (s_peakBytes < 0)
-        measurePeak();
-    std::printf("%s\t%lld\t%s\n", s_memoryRecord, s_peakBytes, joinedItems(s_memoryResult).c_str());
-    std::fflush(stdout);
-    // Whatever the case left behind (a worker still blocked) goes with the process.
-    std::_Exit(0);
-}
-
-struct ChildFigure
-{
-    long long peak = -1;
-    std::string result;
-};
-
-ChildFigure runChild(std::size_t comparison, const char* side, int items)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-        {QString::fromLatin1(s_memoryOption) + QString("%1,%2,%3").arg(comparison).arg(side).arg(items)});
-    ChildFigure figure;
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return figure;
-    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split('\t');
-    if (fields.size() >= 2 && fields[0] == QLatin1String(s_memoryRecord)) {
-        figure.peak = fields[1].toLongLong();
-        figure.result = fields.value(2).toStdString();
-    }
-    return figure;
-}
-
-// Each repetition runs both sides and their baselines, one after the other.
-bool measureMemory(std::size_t index, int repetitions, ComparisonResult* row)
-{
-    const MemoryComparison& m = registry().memory[index];
-    std::vector<std::string> oursResults;
-    std::vector<std::string> peerResults;
-    for (int repetition = 0; repetition < repetitions; ++repetition) {
-        const ChildFigure ours = runChild(index, "ours", m.items);
-        const ChildFigure peer = runChild(index, "peer", m.items);
-        const ChildFigure oursBase = m.base ? runChild(index, "base", m.items) : runChild(index, "ours", 0);
-        const ChildFigure peerBase = m.base ? oursBase : runChild(index, "peer", 0);
-        if (ours.peak < 0 || peer.peak < 0 || oursBase.peak < 0 || peerBase.peak < 0) {
-            std::fprintf(stderr, "%s: a memory case failed\n", m.title.c_str());
-            return false;
-        }
-        std::printf("%s #%d: ZQtUtil %lld, peer %lld, baselines %lld and %lld bytes at peak\n", m.title.c_str(),
-            repetition + 1, ours.peak, peer.peak, oursBase.peak, peerBase.peak);
-        row->ours.push_back(double(ours.peak - oursBase.peak) / m.items);
-        row->peer.push_back(double(peer.peak - peerBase.peak) / m.items);
-        oursResults.push_back(ours.result);
-        peerResults.push_back(peer.result);
-    }
-    const bool oursAgreed = std::equal(oursResults.begin() + 1, oursResults.end(), oursResults.begin());
-    const bool peerAgreed = std::equal(peerResults.begin() + 1, peerResults.end(), peerResults.begin());
-    const std::vector<std::string> peerResult{peerResults.front()};
-    const Check check = compare({oursResults.front()}, oursAgreed, &peerResult, peerAgreed, {});
-    row->check = check.text;
-    row->same = check.same;
-    return true;
+    const auto allSame = [](const std::vector<std::string>& results) {
+        return std::equal(results.begin() + 1, results.end(), results.begin());
+    };
+    const std::vector<std::string> peer{figures.peerResults.front()};
+    return compare({figures.oursResults.front()}, allSame(figures.oursResults), &peer, allSame(figures.peerResults), {});
 }
 
 // --- the command line ---
@@ -407,7 +289,7 @@ Results collect(Pairings& pairings)
     const Registry& r = registry();
     Results results;
     for (const Comparison& c : r.comparisons) {
-        const Pairing& pairing = pairings.find(c.ours, c.peer);
+        const Pairing& pairing = pairings.of(c.ours, c.peer);
         const SideResult ours = sideOf(pairing.oursSlots);
         const SideResult peer = sideOf(pairing.peerSlots);
         if (!ours.complete || !peer.complete)
@@ -417,7 +299,7 @@ Results collect(Pairings& pairings)
             {Measure::Time, c.title, c.peerLabel, ours.ns, peer.ns, c.goal, check.text, check.same});
     }
     for (const AbsoluteGoal& g : r.absoluteGoals) {
-        const SideResult ours = sideOf(pairings.find(g.ours, Run()).oursSlots);
+        const SideResult ours = sideOf(pairings.of(g.ours, Run()).oursSlots);
         if (!ours.complete)
             continue;
         const Check check = compare(ours.result, ours.agreed, nullptr, true, {});
@@ -427,7 +309,7 @@ Results collect(Pairings& pairings)
     for (const Scaling& s : r.scalings) {
         for (const int64_t size : s.sizes) {
             const Run peerRun = s.peer.function ? withSize(s.peer, size) : Run();
-            const Pairing& pairing = pairings.find(withSize(s.ours, size), peerRun);
+            const Pairing& pairing = pairings.of(withSize(s.ours, size), peerRun);
             SideResult ours = sideOf(pairing.oursSlots);
             SideResult peer = sideOf(pairing.peerSlots);
             if (!ours.complete)
@@ -492,8 +374,8 @@ void result(const std::string& item)
 
 void result(const std::vector<std::string>& items)
 {
-    if (s_memoryChild) {
-        s_memoryResult = items;
+    if (inMemoryChild()) {
+        setMemoryChildResult(items);
         return;
     }
     if (s_currentSlot == s_none)
@@ -507,17 +389,9 @@ void result(const std::vector<std::string>& items)
     }
 }
 
-void measurePeak()
-{
-    s_peakBytes = peakResidentBytes();
-}
-
 int runBenchmarks(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], s_memoryOption, std::strlen(s_memoryOption)) == 0)
-            runMemoryChild(argc, argv, argv[i] + std::strlen(s_memoryOption));
-    }
+    runMemoryChildIfAsked(argc, argv, registry().memory);
     QApplication application(argc, argv);
     const Options options = takeOptions(&argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -546,11 +420,14 @@ int runBenchmarks(int argc, char** argv)
         if (!options.filter.empty() && !std::regex_search(r.memory[index].title, std::regex(options.filter)))
             continue;
         const MemoryComparison& m = r.memory[index];
-        ComparisonResult row{Measure::Memory, m.title, m.peerLabel, {}, {}, m.goal, {}, true};
-        if (measureMemory(index, options.repetitions, &row))
-            results.comparisons.push_back(row);
-        else
+        MemoryFigures figures;
+        if (!measureMemory(index, m, options.repetitions, &figures)) {
             memoryFailed = true;
+            continue;
+        }
+        const Check check = compareMemory(figures);
+        results.comparisons.push_back(
+            {Measure::Memory, m.title, m.peerLabel, figures.ours, figures.peer, m.goal, check.text, check.same});
     }
 
     for (const Measure measure : {Measure::Time, Measure::Memory}) {
