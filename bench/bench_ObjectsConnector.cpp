@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QObject>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <memory>
@@ -26,11 +27,13 @@ namespace {
 
 const char* const s_directConnect = "QObject::connect, direct";
 
+// An emitter or a receiver; a receiver keeps what it heard in place (no ID here has more
+// than ten emitters), so that checking allocates nothing between registering and destroying.
 class Endpoint : public QObject
 {
     Q_OBJECT
 public:
-    std::vector<int> heard;
+    QVarLengthArray<int, 10> heard;
 signals:
     void ping(int value);
 public slots:
@@ -133,8 +136,9 @@ std::string fireEveryConnection(std::vector<Group>& groups)
         for (auto& receiver : group.receivers) {
             std::sort(receiver->heard.begin(), receiver->heard.end());
             connections += (long long)sent.size();
-            wrong += receiver->heard == sent ? 0 : 1;
-            receiver->heard = {};
+            const bool once = std::equal(receiver->heard.begin(), receiver->heard.end(), sent.begin(), sent.end());
+            wrong += once ? 0 : 1;
+            receiver->heard.clear();
         }
     }
     if (wrong > 0)

@@ -333,10 +333,15 @@ Results collect(Pairings& pairings)
         }
         if (points.size() < 2 || points.front()->items != s.sizes.front() || points.back()->items != s.sizes.back())
             continue;
-        GrowthResult growth{s.series, points.front()->items, points.back()->items, {}, s.growthGoal};
-        for (std::size_t i = 0; i < points.back()->ours.size() && i < points.front()->ours.size(); ++i)
-            growth.ratios.push_back(points.back()->ours[i] / points.front()->ours[i]);
-        results.growth.push_back(growth);
+        const auto ratios = [](const std::vector<double>& largest, const std::vector<double>& smallest) {
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < largest.size() && i < smallest.size(); ++i)
+                ratios.push_back(largest[i] / smallest[i]);
+            return ratios;
+        };
+        results.growth.push_back({s.series, points.front()->items, points.back()->items,
+            ratios(points.back()->ours, points.front()->ours), s.growthGoal,
+            ratios(points.back()->peer, points.front()->peer)});
     }
     return results;
 }

@@ -86,7 +86,7 @@ bool writeReport(const Results& results, const std::string& fileName, const std:
         << "stays near 1.00×.\n\n"
         << scalingTable(results.scaling, TableStyle::Markdown) << '\n'
         << "Where a series must stay flat, the cost per item at its largest size over that at its smallest,\n"
-        << "repetition by repetition:\n\n"
+        << "repetition by repetition (the peer's, the same way, for comparison):\n\n"
         << growthTable(results.growth, TableStyle::Markdown);
     out.close();
     return !out.fail();

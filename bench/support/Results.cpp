@@ -265,7 +265,7 @@ bool appendResults(const std::string& fileName, const Results& results)
     }
     for (const GrowthResult& g : results.growth) {
         file << s_growthRecord << '\t' << field(g.series) << '\t' << g.smallest << '\t' << g.largest << '\t'
-             << joined(g.ratios) << '\t' << g.goal << '\n';
+             << joined(g.ratios) << '\t' << g.goal << '\t' << joined(g.peerRatios) << '\n';
     }
     file.close();
     return !file.fail();
@@ -284,9 +284,9 @@ Results readResults(const std::string& fileName)
         } else if (f[0] == s_scalingRecord && f.size() == 9) {
             results.scaling.push_back(
                 {f[1], f[2], (long long)number(f[3]), numbers(f[4]), f[5], numbers(f[6]), f[8], f[7] == "1"});
-        } else if (f[0] == s_growthRecord && f.size() == 6) {
+        } else if (f[0] == s_growthRecord && f.size() == 7) {
             results.growth.push_back({f[1], (long long)number(f[2]), (long long)number(f[3]), numbers(f[4]),
-                number(f[5])});
+                number(f[5]), numbers(f[6])});
         }
     }
     return results;
@@ -370,13 +370,13 @@ std::string scalingTable(const std::vector<ScalingPoint>& points, TableStyle sty
 
 std::string growthTable(const std::vector<GrowthResult>& growth, TableStyle style)
 {
-    Table table({"series", "per item, largest / smallest size", "ratio", "spread", "goal", "met"},
-        {false, false, true, true, true, false});
+    Table table({"series", "per item, largest / smallest size", "ZQtUtil", "spread", "goal", "met", "peer"},
+        {false, false, true, true, true, false, true});
     for (const GrowthResult& g : growth) {
-        table.add({g.series,
-            grouped(g.largest) + " / " + grouped(g.smallest),
-            format("%.2f×", median(g.ratios)), spreadText(g.ratios), goalText(g.goal, style, format("%.2f×", g.goal)),
-            verdictText(true, g.met(), g.pairsMet(), g.ratios.size(), style)});
+        table.add({g.series, grouped(g.largest) + " / " + grouped(g.smallest), format("%.2f×", median(g.ratios)),
+            spreadText(g.ratios), goalText(g.goal, style, format("%.2f×", g.goal)),
+            verdictText(true, g.met(), g.pairsMet(), g.ratios.size(), style),
+            g.peerRatios.empty() ? "-" : format("%.2f×", median(g.peerRatios))});
     }
     return table.draw(style);
 }

@@ -57,6 +57,7 @@ struct GrowthResult
     long long largest = 0;
     std::vector<double> ratios;
     double goal = 0;
+    std::vector<double> peerRatios; // the same for the peer, for comparison; empty without one
 
     int pairsMet() const;
     bool met() const;
