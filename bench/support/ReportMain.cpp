@@ -29,9 +29,10 @@ struct Bar
 {
     QString title;
     double ratio;
-    double low;  // the spread of the pairs' ratios
+    double low; // the spread of the pairs' ratios
     double high;
-    double goal; // 0: none
+    double goal;
+    bool met; // four pairs in five within the goal
 };
 
 // The bars of one section of the chart, under its heading.
@@ -92,27 +93,29 @@ bool writeReport(const Results& results, const std::string& fileName, const std:
     return !out.fail();
 }
 
-Bar barOf(const QString& title, const std::vector<double>& ratios, double goal)
+Bar barOf(const QString& title, const ComparisonResult& row, double goal)
 {
+    const std::vector<double> ratios = row.ratios();
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    return {title, median(ratios), *low, *high, goal};
+    return {title, median(ratios), *low, *high, goal, row.met()};
 }
 
 QList<Section> sectionsOf(const Results& results)
 {
     Section time{QStringLiteral("time, ZQtUtil / peer"), {}};
     Section memory{QStringLiteral("memory per item, ZQtUtil / peer"), {}};
+    // The rows with a goal; those without one are in the tables.
     for (const ComparisonResult& c : results.comparisons) {
         const QString title = QString::fromStdString(c.title);
         const std::vector<double> ratios = c.ratios();
-        if (ratios.empty())
+        if (ratios.empty() || !c.hasGoal())
             continue;
         if (c.measure == Measure::Memory)
-            memory.bars.append(barOf(title, ratios, c.goal));
+            memory.bars.append(barOf(title, c, c.goal));
         else if (c.absolute())
-            time.bars.append(barOf(title + QStringLiteral(" (time / goal)"), ratios, 1.0));
+            time.bars.append(barOf(title + QStringLiteral(" (time / goal)"), c, 1.0));
         else
-            time.bars.append(barOf(title, ratios, c.goal));
+            time.bars.append(barOf(title, c, c.goal));
     }
     QList<Section> sections;
     for (const Section& section : {time, memory}) {
@@ -123,7 +126,7 @@ QList<Section> sectionsOf(const Results& results)
 }
 
 // A bar per row, the spread of its pairs as a whisker, the goal as a black mark; green where
-// the goal is met, red where not, grey without a goal.
+// the goal is met, red where not.
 bool drawChart(const Results& results, const QString& fileName)
 {
     const QList<Section> sections = sectionsOf(results);
@@ -165,10 +168,7 @@ bool drawChart(const Results& results, const QString& fileName)
         for (const Bar& bar : section.bars) {
             painter.setPen(Qt::black);
             painter.drawText(QRect(margin, y, labelWidth, rowHeight), Qt::AlignVCenter | Qt::AlignRight, bar.title);
-            const bool met = bar.ratio <= bar.goal;
-            const QColor colour = bar.goal <= 0 ? QColor(0x9e, 0x9e, 0x9e)
-                : met                           ? QColor(0x43, 0xa0, 0x47)
-                                                : QColor(0xe5, 0x39, 0x35);
+            const QColor colour = bar.met ? QColor(0x43, 0xa0, 0x47) : QColor(0xe5, 0x39, 0x35);
             const QRectF rectangle(plotLeft, y + 6, bar.ratio * scale, rowHeight - 12);
             painter.fillRect(rectangle, colour);
             painter.setPen(QPen(Qt::darkGray, 1));
@@ -177,13 +177,10 @@ bool drawChart(const Results& results, const QString& fileName)
             painter.drawLine(QPointF(plotLeft + bar.low * scale, middle - 4), QPointF(plotLeft + bar.low * scale, middle + 4));
             painter.drawLine(
                 QPointF(plotLeft + bar.high * scale, middle - 4), QPointF(plotLeft + bar.high * scale, middle + 4));
-            double right = std::max(rectangle.right(), plotLeft + bar.high * scale);
-            if (bar.goal > 0) {
-                const double goalX = plotLeft + bar.goal * scale;
-                painter.setPen(QPen(Qt::black, 2));
-                painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
-                right = std::max(right, goalX);
-            }
+            const double goalX = plotLeft + bar.goal * scale;
+            painter.setPen(QPen(Qt::black, 2));
+            painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
+            const double right = std::max({rectangle.right(), plotLeft + bar.high * scale, goalX});
             painter.setPen(Qt::black);
             painter.drawText(
                 QRectF(right + 6, y, 60, rowHeight), Qt::AlignVCenter, QString::number(bar.ratio, 'f', 2));
