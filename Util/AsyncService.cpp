@@ -15,9 +15,11 @@
 
 namespace Zelvan::Util {
 
+namespace {
+
 // The worker offers every value; the owning thread takes the latest when it delivers. At
 // most one delivery is on its way at a time, so the owner sees one event per interval.
-struct AsyncService::ProgressCoalescer
+struct ProgressCoalescer
 {
     explicit ProgressCoalescer(std::chrono::milliseconds interval) : interval(interval)
     {
@@ -34,8 +36,6 @@ struct AsyncService::ProgressCoalescer
     QElapsedTimer sinceDelivery; // owning thread only, as the timer
     QTimer timer;
 };
-
-namespace {
 
 // A call to make on the thread of the object the event is posted to.
 class CallEvent : public QEvent
@@ -100,6 +100,14 @@ protected:
 
 } // namespace
 
+struct AsyncService::TaskOptions
+{
+    QString keepAwakeReason;
+    std::chrono::milliseconds progressInterval{0};
+    // Made when the job starts, if progressInterval asks for it.
+    std::unique_ptr<ProgressCoalescer> coalescer;
+};
+
 class AsyncService::Impl
 {
 public:
@@ -108,6 +116,16 @@ public:
     {
         const auto found = tasks.find(task);
         return found == tasks.end() ? nullptr : &found->second;
+    }
+
+    // The options of a registered task, made at the first that its runner sets; null for
+    // a task that is not registered.
+    TaskOptions* optionsOf(Task* task)
+    {
+        Reporter* const reporter = reporterOf(task);
+        if (reporter && !reporter->options)
+            reporter->options = new TaskOptions;
+        return reporter ? reporter->options : nullptr;
     }
 
     // Every task posted and not yet ended, with its reporter.
@@ -136,7 +154,7 @@ AsyncService::~AsyncService()
     m_impl->thread.wait(QDeadlineTimer(QDeadlineTimer::Forever));
     ThreadSanitizer::happensAfter(this);
     for (auto& [task, reporter] : m_impl->tasks) {
-        delete reporter.coalescer;
+        delete reporter.options;
         delete task;
     }
     // The parts go in reverse order: the owner's inbox first, dropping the ends and progress
@@ -191,9 +209,10 @@ void AsyncService::run(Task* task)
     Reporter* const reporter = m_impl->reporterOf(task);
     if (!reporter)
         return;
-    if (reporter->progressInterval.count() > 0) {
-        reporter->coalescer = new ProgressCoalescer(reporter->progressInterval);
-        QObject::connect(&reporter->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
+    TaskOptions* const options = reporter->options;
+    if (options && options->progressInterval.count() > 0) {
+        options->coalescer = std::make_unique<ProgressCoalescer>(options->progressInterval);
+        QObject::connect(&options->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
     }
     m_impl->workerInbox.post([task, reporter] {
         if (QThread::currentThread()->isInterruptionRequested())
@@ -203,8 +222,8 @@ void AsyncService::run(Task* task)
         const RunningJob outer = t_runningJob;
         t_runningJob = {task->service, task};
         std::optional<SleepBlocker> awake;
-        if (!reporter->keepAwakeReason.isEmpty())
-            awake.emplace(reporter->keepAwakeReason);
+        if (reporter->options && !reporter->options->keepAwakeReason.isEmpty())
+            awake.emplace(reporter->options->keepAwakeReason);
         try {
             task->work(reporter);
         } catch (const Cancelled&) {
@@ -239,38 +258,44 @@ void AsyncService::report(Task* task, int value)
 
 void AsyncService::setKeepAwake(Task* task, const QString& reason)
 {
-    if (Reporter* reporter = m_impl->reporterOf(task))
-        reporter->keepAwakeReason = reason;
+    if (TaskOptions* options = m_impl->optionsOf(task))
+        options->keepAwakeReason = reason;
 }
 
 void AsyncService::setProgressInterval(Task* task, std::chrono::milliseconds interval)
 {
-    if (Reporter* reporter = m_impl->reporterOf(task))
-        reporter->progressInterval = interval;
+    if (TaskOptions* options = m_impl->optionsOf(task))
+        options->progressInterval = interval;
 }
 
-void AsyncService::offer(ProgressCoalescer* coalescer, Task* task, int value)
+void AsyncService::offer(Reporter* reporter, int value)
 {
+    Task* const task = reporter->task;
+    ProgressCoalescer* const coalescer = reporter->options->coalescer.get();
+    if (!coalescer) {
+        report(task, value);
+        return;
+    }
     coalescer->latest.store(value, std::memory_order_relaxed);
     if (coalescer->pending.exchange(true))
         return; // the delivery on its way takes this value
     // From a thread of the job's own the value may arrive after the end: look the task up.
     m_impl->ownerInbox.post([this, task] {
-        Reporter* reporter = m_impl->reporterOf(task);
-        if (!reporter)
+        const Reporter* const registered = m_impl->reporterOf(task);
+        if (!registered)
             return;
-        const QElapsedTimer& since = reporter->coalescer->sinceDelivery;
-        const std::chrono::milliseconds interval = reporter->coalescer->interval;
-        if (!since.isValid() || since.hasExpired(interval.count()))
+        ProgressCoalescer& coalescing = *registered->options->coalescer;
+        const QElapsedTimer& since = coalescing.sinceDelivery;
+        if (!since.isValid() || since.hasExpired(coalescing.interval.count()))
             deliverCoalesced(task);
         else
-            reporter->coalescer->timer.start(interval - std::chrono::milliseconds(since.elapsed()));
+            coalescing.timer.start(coalescing.interval - std::chrono::milliseconds(since.elapsed()));
     });
 }
 
 void AsyncService::deliverCoalesced(Task* task)
 {
-    ProgressCoalescer* const coalescer = m_impl->reporterOf(task)->coalescer;
+    ProgressCoalescer* const coalescer = m_impl->reporterOf(task)->options->coalescer.get();
     if (!coalescer->pending.exchange(false))
         return;
     const int value = coalescer->latest.load(std::memory_order_relaxed);
@@ -282,7 +307,8 @@ void AsyncService::deliverCoalesced(Task* task)
 void AsyncService::complete(Task* task, bool cancelled)
 {
     // The last value reported before the end, if it is still waiting for its turn.
-    if (m_impl->reporterOf(task)->coalescer)
+    const TaskOptions* const options = m_impl->reporterOf(task)->options;
+    if (options && options->coalescer)
         deliverCoalesced(task);
     drop(task);
     if (task->error && task->onError)
@@ -297,7 +323,7 @@ void AsyncService::complete(Task* task, bool cancelled)
 void AsyncService::drop(Task* task)
 {
     const auto registered = m_impl->tasks.find(task);
-    delete registered->second.coalescer;
+    delete registered->second.options;
     m_impl->tasks.erase(registered);
 }
 

@@ -58,8 +58,9 @@ namespace Zelvan::Util {
 ///   show then costs the owning thread one event per interval instead of one per value.
 class ZQTUTIL_EXPORT AsyncService
 {
-    // The state of a task whose progress is coalesced; the service owns it.
-    struct ProgressCoalescer;
+    // What a task's runner asked for beyond its callbacks (keepAwake, coalesceProgress);
+    // only the tasks that ask have one, which the service owns.
+    struct TaskOptions;
 
 public:
     struct Reporter;
@@ -96,8 +97,8 @@ public:
         /// progress, only some of them arrive (see AsyncService).
         void reportProgress(int value)
         {
-            if (coalescer)
-                service->offer(coalescer, task, value);
+            if (options)
+                service->offer(this, value);
             else
                 service->report(task, value);
         }
@@ -108,11 +109,7 @@ public:
 
     private:
         friend class AsyncService;
-        // The options the runner set, which the service reads when it starts the job; the
-        // service owns the coalescer.
-        QString keepAwakeReason;
-        std::chrono::milliseconds progressInterval{0};
-        ProgressCoalescer* coalescer = nullptr;
+        TaskOptions* options = nullptr;
     };
 
     /// Returned by post: sets the task's callbacks, then starts the task when it is
@@ -219,7 +216,7 @@ private:
     void report(Task* task, int value);
     void setKeepAwake(Task* task, const QString& reason);
     void setProgressInterval(Task* task, std::chrono::milliseconds interval);
-    void offer(ProgressCoalescer* coalescer, Task* task, int value);
+    void offer(Reporter* reporter, int value);
     void deliverCoalesced(Task* task);
     void complete(Task* task, bool cancelled);
     // Forgets a task's reporter, with what the service made for it.

@@ -8,6 +8,11 @@
 // - One job reporting 1,000,000 progress values, each delivered to the owner's callback,
 //   beside a worker thread making 1,000,000 queued QMetaObject::invokeMethod calls to an
 //   object of the owner. Every value must arrive, in order.
+// - The same 1,000,000 values with coalesced progress (one per 40 ms), beside a
+//   QFutureWatcher following a QFutureInterface that a worker thread sets 1,000,000 progress
+//   values on (Qt throttles them to 25 a second): the time is the owning thread's CPU
+//   time, the counters say how many callbacks and events reached the owning thread, and
+//   the last value must arrive on both sides.
 // - Memory: 100,000 jobs queued behind one that holds the worker, per job.
 #include "support/Comparison.h"
 #include "support/Results.h"
@@ -16,7 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QSemaphore>
 #include <QThread>
@@ -24,7 +31,9 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using Zelvan::Util::AsyncService;
@@ -208,6 +217,108 @@ void BM_InvokeMethod_Progress(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * valuesPerRun);
 }
 
+// CPU time of the calling thread, in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Counts the events delivered to the owning thread's objects while it lives.
+class OwnerEvents : public QObject
+{
+public:
+    OwnerEvents() { QCoreApplication::instance()->installEventFilter(this); }
+    ~OwnerEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++count;
+        return false;
+    }
+
+    long long count = 0;
+};
+
+// What the owning thread did for one run of a progress benchmark.
+struct OwnerCost
+{
+    long long callbacks = 0;
+    long long events = 0;
+    int lastValue = -1;
+};
+
+// Times `run` by the owning thread's CPU time, and says how much reached that thread.
+template <class Run>
+void measureOwner(benchmark::State& state, Run run)
+{
+    long long callbacks = 0;
+    long long events = 0;
+    bool lastArrived = true;
+    for (auto _ : state) {
+        OwnerCost cost;
+        const double start = threadCpuSeconds();
+        {
+            const OwnerEvents counted;
+            run(cost);
+            cost.events = counted.count;
+        }
+        state.SetIterationTime(threadCpuSeconds() - start);
+        lastArrived = lastArrived && cost.lastValue == valuesPerRun;
+        callbacks += cost.callbacks;
+        events += cost.events;
+    }
+    ZQtUtilBench::result(lastArrived ? "the last value, " + ZQtUtilBench::grouped(valuesPerRun) + ", arrived"
+                                     : std::string("the last value did not arrive"));
+    state.counters["callbacks"] = benchmark::Counter(double(callbacks), benchmark::Counter::kAvgIterations);
+    state.counters["events"] = benchmark::Counter(double(events), benchmark::Counter::kAvgIterations);
+}
+
+void BM_AsyncService_CoalescedProgress(benchmark::State& state)
+{
+    AsyncService service;
+    measureOwner(state, [&](OwnerCost& cost) {
+        QEventLoop loop;
+        service
+            .post([](AsyncService::Reporter* reporter) {
+                for (int i = 1; i <= valuesPerRun; ++i)
+                    reporter->reportProgress(i);
+            })
+            .coalesceProgress()
+            .onProgress([&](int value) {
+                ++cost.callbacks;
+                cost.lastValue = value;
+            })
+            .onFinished([&] { loop.quit(); });
+        loop.exec();
+    });
+}
+
+void BM_QFutureWatcher_ThrottledProgress(benchmark::State& state)
+{
+    measureOwner(state, [&](OwnerCost& cost) {
+        QFutureInterface<void> progress;
+        progress.setProgressRange(0, valuesPerRun);
+        progress.reportStarted();
+        QFutureWatcher<void> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, [&](int value) {
+            ++cost.callbacks;
+            cost.lastValue = value;
+        });
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(progress.future());
+        std::thread worker([&progress] {
+            for (int i = 1; i <= valuesPerRun; ++i)
+                progress.setProgressValue(i);
+            progress.reportFinished();
+        });
+        loop.exec();
+        worker.join();
+    });
+}
+
 // Memory: `jobs` jobs queued behind a first one that holds the worker until they all are.
 void AsyncServiceQueued(int jobs)
 {
@@ -243,6 +354,12 @@ ZQTUTIL_BENCH_COMPARE("AsyncService, 100k empty jobs", ZQTUTIL_BENCH_RUN(BM_Asyn
     s_qtConcurrent, ZQTUTIL_BENCH_RUN(BM_QtConcurrent_EmptyJobs, 100000));
 ZQTUTIL_BENCH_COMPARE("AsyncService, 1M progress values", ZQTUTIL_BENCH_RUN(BM_AsyncService_Progress),
     "QMetaObject::invokeMethod, queued functor", ZQTUTIL_BENCH_RUN(BM_InvokeMethod_Progress), 1.2);
+// A fixed count of runs: the owning thread's CPU time is a small part of each run, and
+// Google Benchmark would otherwise repeat them until that part alone adds up to its minimum.
+ZQTUTIL_BENCH_COMPARE("AsyncService, 1M progress values coalesced, owner-thread CPU",
+    ZQTUTIL_BENCH_RUN(BM_AsyncService_CoalescedProgress).withManualTime().withIterations(10),
+    "QFutureWatcher progress, throttled",
+    ZQTUTIL_BENCH_RUN(BM_QFutureWatcher_ThrottledProgress).withManualTime().withIterations(10), 1.0);
 ZQTUTIL_BENCH_SCALING("AsyncService, jobs queued at once", "task", ZQTUTIL_BENCH_RUN(BM_AsyncService_EmptyJobs),
     s_threadPool, ZQTUTIL_BENCH_RUN(BM_ThreadPool_EmptyJobs), {1, 10, 100, 1000, 10000, 100000});
 ZQTUTIL_BENCH_MEMORY("AsyncService, 100k queued jobs", 100000, AsyncServiceQueued, s_threadPool, ThreadPoolQueued,

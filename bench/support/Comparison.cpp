@@ -115,7 +115,11 @@ private:
                 function(state);
                 s_currentSlot = s_none;
             });
-        benchmark->Args(run.args)->UseRealTime()->Unit(benchmark::kMicrosecond);
+        benchmark->Args(run.args)->Unit(benchmark::kMicrosecond);
+        if (run.manualTime)
+            benchmark->UseManualTime();
+        else
+            benchmark->UseRealTime();
         if (run.iterations > 0)
             benchmark->Iterations(run.iterations);
         return slot;

@@ -10,19 +10,27 @@ namespace ZQtUtilBench {
 
 // One side of a measurement: a benchmark function and the arguments it runs with. Each is
 // registered once per repetition, interleaved with the side it is compared with (ours,
-// peer, ours, peer...), and always timed in real time.
+// peer, ours, peer...), and timed in real time unless it times itself.
 struct Run
 {
     std::string name;
     void (*function)(benchmark::State&) = nullptr;
     std::vector<int64_t> args;
-    int64_t iterations = 0; // 0: as many as Google Benchmark picks
+    int64_t iterations = 0;  // 0: as many as Google Benchmark picks
+    bool manualTime = false; // the function gives each iteration's time (SetIterationTime)
 
     // The same run with a fixed number of iterations per repetition.
     Run withIterations(int64_t count) const
     {
         Run run = *this;
         run.iterations = count;
+        return run;
+    }
+    // The same run timed by the function itself.
+    Run withManualTime() const
+    {
+        Run run = *this;
+        run.manualTime = true;
         return run;
     }
 };
