@@ -118,7 +118,7 @@ void postQtConcurrent(OneThreadPool& pool, Ends& ends)
             watcher->deleteLater();
             ends.ended(job);
         });
-        watcher->setFuture(QtConcurrent::run(&pool, [] {}));
+        watcher->setFuture(QtConcurrent::run(static_cast<QThreadPool*>(&pool), [] {}));
     }
 }
 

@@ -1,9 +1,10 @@
-// zqtutil-bench-report <results.tsv> <folder> [<options>]: turns the results that the
-// benchmark programs of one scripts/bench run appended to <results.tsv> into <folder>/
-// PERFORMANCE.md (the comparison and scaling tables, with the machine they ran on) and
-// <folder>/performance.png (a bar chart of the time and memory ratios, each with its spread
-// and goal marked), and prints the tables. <options> is the benchmark options text the run
-// was made with.
+// zqtutil-bench-report <results.tsv> <folder> [<options> [<Qt 6 results.tsv>]]: turns the
+// results that the benchmark programs of one scripts/bench run appended to <results.tsv> into
+// <folder>/PERFORMANCE.md (the comparison, memory, scaling and growth tables, with the machine
+// they ran on) and <folder>/performance.png (a bar chart of the time and memory ratios, each
+// with its spread and goal marked), and prints the tables. <options> is the benchmark options
+// text the run was made with. The comparisons and growth goals of <Qt 6 results.tsv>, measured
+// by the same programs built against Qt 6, stand beside those of Qt 5.
 #include "support/Results.h"
 
 #include <QDateTime>
@@ -55,7 +56,17 @@ QString processorName()
     return QSysInfo::currentCpuArchitecture();
 }
 
-bool writeReport(const Results& results, const std::string& fileName, const std::string& options)
+// The Qt 6 rows of `qt6` named as such, to stand in one table with Qt 5's.
+std::vector<GrowthResult> withQt6(std::vector<GrowthResult> growth, const std::vector<GrowthResult>& qt6)
+{
+    for (GrowthResult g : qt6) {
+        g.series += " (Qt 6)";
+        growth.push_back(g);
+    }
+    return growth;
+}
+
+bool writeReport(const Results& results, const Results& qt6, const std::string& fileName, const std::string& options)
 {
     std::ofstream out(fileName, std::ios::trunc);
     out << "# Performance\n\n"
@@ -72,23 +83,27 @@ bool writeReport(const Results& results, const std::string& fileName, const std:
         << "iteration: the median of the repetitions, ± half their range. The ratio is the median of the pairs'\n"
         << "ratios ZQtUtil / peer (below 1 is faster) and *spread* the lowest and the highest of them; a goal is\n"
         << "met when at least four pairs in five are within it. Rows marked *absolute goal* have no peer: their\n"
-        << "time must stay under a time of its own. Rows without a goal only show the figures.\n\n"
-        << comparisonTable(results.comparisons, Measure::Time, TableStyle::Markdown) << '\n'
+        << "time must stay under a time of its own. Rows without a goal only show the figures."
+        << (qt6.comparisons.empty() ? ""
+                                    : " The *Qt 6* columns are the same measurements by the programs built against\n"
+                                      "Qt 6 (the units benchmark's peer exists for Qt 5 only).")
+        << "\n\n"
+        << comparisonTable(results.comparisons, Measure::Time, TableStyle::Markdown, qt6.comparisons) << '\n'
         << "## Memory\n\n"
         << "Each side runs in a child process of its own, repetitions interleaved as above. Its figure is the\n"
-        << "process's peak resident size (`getrusage`) above the same program's baseline, divided by the items:\n"
-        << "the baseline builds what both sides work on (the objects to connect), or, where there is nothing\n"
-        << "of the kind, is the same case with no items.\n\n"
-        << comparisonTable(results.comparisons, Measure::Memory, TableStyle::Markdown) << '\n'
+        << "process's peak resident size (`VmHWM`, the peak reset just before the case) above the same\n"
+        << "program's baseline, divided by the items: the baseline builds what both sides work on (the objects\n"
+        << "to connect), or, where there is nothing of the kind, is the same case with no items.\n\n"
+        << comparisonTable(results.comparisons, Measure::Memory, TableStyle::Markdown, qt6.comparisons) << '\n'
         << "![ratios](performance.png)\n\n"
         << "## How the cost grows\n\n"
         << "Each series repeats one measurement at growing sizes and divides the time by the number of\n"
         << "items. *× smallest* is the cost per item relative to the series' smallest size: a flat series\n"
-        << "stays near 1.00×.\n\n"
+        << "stays near 1.00×. The series are Qt 5's.\n\n"
         << scalingTable(results.scaling, TableStyle::Markdown) << '\n'
         << "Where a series must stay flat, the cost per item at its largest size over that at its smallest,\n"
         << "repetition by repetition (the peer's, the same way, for comparison):\n\n"
-        << growthTable(results.growth, TableStyle::Markdown);
+        << growthTable(withQt6(results.growth, qt6.growth), TableStyle::Markdown);
     out.close();
     return !out.fail();
 }
@@ -100,22 +115,31 @@ Bar barOf(const QString& title, const ComparisonResult& row, double goal)
     return {title, median(ratios), *low, *high, goal, row.met()};
 }
 
-QList<Section> sectionsOf(const Results& results)
+void addBar(Section& time, Section& memory, const ComparisonResult& c, const QString& suffix)
+{
+    const QString title = QString::fromStdString(c.title) + suffix;
+    if (c.measure == Measure::Memory)
+        memory.bars.append(barOf(title, c, c.goal));
+    else if (c.absolute())
+        time.bars.append(barOf(title + QStringLiteral(" (time / goal)"), c, 1.0));
+    else
+        time.bars.append(barOf(title, c, c.goal));
+}
+
+QList<Section> sectionsOf(const Results& results, const Results& qt6)
 {
     Section time{QStringLiteral("time, ZQtUtil / peer"), {}};
     Section memory{QStringLiteral("memory per item, ZQtUtil / peer"), {}};
-    // The rows with a goal; those without one are in the tables.
+    // The rows with a goal, each followed by its Qt 6 twin; those without one are in the tables.
+    const auto charted = [](const ComparisonResult& c) { return c.hasGoal() && !c.ours.empty(); };
     for (const ComparisonResult& c : results.comparisons) {
-        const QString title = QString::fromStdString(c.title);
-        const std::vector<double> ratios = c.ratios();
-        if (ratios.empty() || !c.hasGoal())
+        if (!charted(c))
             continue;
-        if (c.measure == Measure::Memory)
-            memory.bars.append(barOf(title, c, c.goal));
-        else if (c.absolute())
-            time.bars.append(barOf(title + QStringLiteral(" (time / goal)"), c, 1.0));
-        else
-            time.bars.append(barOf(title, c, c.goal));
+        addBar(time, memory, c, QString());
+        for (const ComparisonResult& other : qt6.comparisons) {
+            if (charted(other) && other.measure == c.measure && other.title == c.title && other.peerLabel == c.peerLabel)
+                addBar(time, memory, other, QStringLiteral(" (Qt 6)"));
+        }
     }
     QList<Section> sections;
     for (const Section& section : {time, memory}) {
@@ -127,9 +151,9 @@ QList<Section> sectionsOf(const Results& results)
 
 // A bar per row, the spread of its pairs as a whisker, the goal as a black mark; green where
 // the goal is met, red where not.
-bool drawChart(const Results& results, const QString& fileName)
+bool drawChart(const Results& results, const Results& qt6, const QString& fileName)
 {
-    const QList<Section> sections = sectionsOf(results);
+    const QList<Section> sections = sectionsOf(results, qt6);
     QFont font("DejaVu Sans", 10);
     QFont bold = font;
     bold.setBold(true);
@@ -201,27 +225,29 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: zqtutil-bench-report <results.tsv> <folder> [<options>]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: zqtutil-bench-report <results.tsv> <folder> [<options> [<Qt 6 results.tsv>]]\n");
         return 2;
     }
     const Results results = readResults(argv[1]);
+    const Results qt6 = argc == 5 ? readResults(argv[4]) : Results();
     if (results.comparisons.empty()) {
         std::fprintf(stderr, "zqtutil-bench-report: no comparisons in %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s\n%s\n%s\n%s", comparisonTable(results.comparisons, Measure::Time, TableStyle::Console).c_str(),
-        comparisonTable(results.comparisons, Measure::Memory, TableStyle::Console).c_str(),
+    std::printf("%s\n%s\n%s\n%s",
+        comparisonTable(results.comparisons, Measure::Time, TableStyle::Console, qt6.comparisons).c_str(),
+        comparisonTable(results.comparisons, Measure::Memory, TableStyle::Console, qt6.comparisons).c_str(),
         scalingTable(results.scaling, TableStyle::Console).c_str(),
-        growthTable(results.growth, TableStyle::Console).c_str());
+        growthTable(withQt6(results.growth, qt6.growth), TableStyle::Console).c_str());
 
     const QDir folder(QString::fromLocal8Bit(argv[2]));
-    if (!writeReport(
-            results, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(), argc == 4 ? argv[3] : "")) {
+    if (!writeReport(results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(),
+            argc >= 4 ? argv[3] : "")) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write PERFORMANCE.md in %s\n", argv[2]);
         return 1;
     }
-    if (!drawChart(results, folder.filePath(QStringLiteral("performance.png")))) {
+    if (!drawChart(results, qt6, folder.filePath(QStringLiteral("performance.png")))) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write performance.png in %s\n", argv[2]);
         return 1;
     }

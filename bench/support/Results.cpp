@@ -312,28 +312,47 @@ std::string readableBytes(double bytes)
     return format("%.2f MB", bytes / 1024 / 1024);
 }
 
-std::string comparisonTable(const std::vector<ComparisonResult>& comparisons, Measure measure, TableStyle style)
+std::string comparisonTable(const std::vector<ComparisonResult>& comparisons, Measure measure, TableStyle style,
+    const std::vector<ComparisonResult>& qt6)
 {
     const bool markdown = style == TableStyle::Markdown;
     const bool time = measure == Measure::Time;
-    Table table({"measurement", "checked", time ? "ZQtUtil" : "ZQtUtil per item", "beside",
-                    time ? "peer" : "peer per item", "ratio", "spread", "goal", "met"},
-        {false, false, true, false, true, true, true, true, false});
+    const std::string ours = time ? "ZQtUtil" : "ZQtUtil per item";
+    const std::string peer = time ? "peer" : "peer per item";
+    std::vector<std::string> header{"measurement", "checked", ours, "beside", peer, "ratio", "spread", "goal", "met"};
+    std::vector<bool> right{false, false, true, false, true, true, true, true, false};
+    if (!qt6.empty()) {
+        header.insert(header.end(), {"Qt 6: " + ours, "Qt 6: " + peer, "Qt 6: ratio", "Qt 6: spread", "Qt 6: met"});
+        right.insert(right.end(), {true, true, true, true, false});
+    }
+    Table table(header, right);
     for (const ComparisonResult& c : comparisons) {
         if (c.measure != measure)
             continue;
         const std::vector<double> ratios = c.ratios();
-        const std::string verdict = verdictText(c.hasGoal(), c.met(), c.pairsMet(), ratios.size(), style);
-        const std::string check = checkText(c.check, c.same, style);
-        if (c.absolute()) {
-            table.add({c.title, check, figureText(c.ours, measure), markdown ? "*absolute goal*" : "(absolute goal)",
-                "-", format("%.3f", median(ratios)), spreadText(ratios), goalText(c.goal, style, readableTime(c.goal)),
-                verdict});
-        } else {
-            table.add({c.title, check, figureText(c.ours, measure), c.peerLabel, figureText(c.peer, measure),
-                format("%.3f", median(ratios)), spreadText(ratios), goalText(c.goal, style, format("%.2f", c.goal)),
-                verdict});
+        std::vector<std::string> row{c.title, checkText(c.check, c.same, style), figureText(c.ours, measure),
+            c.absolute() ? (markdown ? "*absolute goal*" : "(absolute goal)") : c.peerLabel,
+            c.absolute() ? "-" : figureText(c.peer, measure), format("%.3f", median(ratios)), spreadText(ratios),
+            goalText(c.goal, style, c.absolute() ? readableTime(c.goal) : format("%.2f", c.goal)),
+            verdictText(c.hasGoal(), c.met(), c.pairsMet(), ratios.size(), style)};
+        if (!qt6.empty()) {
+            // The same measurement by the programs built against Qt 6.
+            const auto same = std::find_if(qt6.begin(), qt6.end(), [&c](const ComparisonResult& other) {
+                return other.measure == c.measure && other.title == c.title && other.peerLabel == c.peerLabel;
+            });
+            if (same == qt6.end()) {
+                row.insert(row.end(), {"-", "-", "-", "-", "-"});
+            } else {
+                const std::vector<double> ratios6 = same->ratios();
+                const std::string verdict6 = same->same
+                    ? verdictText(same->hasGoal(), same->met(), same->pairsMet(), ratios6.size(), style)
+                    : checkText(same->check, false, style);
+                row.insert(row.end(),
+                    {figureText(same->ours, measure), same->absolute() ? "-" : figureText(same->peer, measure),
+                        format("%.3f", median(ratios6)), spreadText(ratios6), verdict6});
+            }
         }
+        table.add(std::move(row));
     }
     return table.draw(style);
 }

@@ -92,8 +92,10 @@ std::string readableBytes(double bytes);
 
 enum class TableStyle { Console, Markdown };
 
-// The time rows (and absolute goals), or the memory rows.
-std::string comparisonTable(const std::vector<ComparisonResult>& comparisons, Measure measure, TableStyle style);
+// The time rows (and absolute goals), or the memory rows; with `qt6` (the same comparisons
+// measured by the programs built against Qt 6), their figures stand beside those of Qt 5.
+std::string comparisonTable(const std::vector<ComparisonResult>& comparisons, Measure measure, TableStyle style,
+    const std::vector<ComparisonResult>& qt6 = {});
 // Per item at each size, and how that compares with the smallest size of the series.
 std::string scalingTable(const std::vector<ScalingPoint>& points, TableStyle style);
 std::string growthTable(const std::vector<GrowthResult>& growth, TableStyle style);
