@@ -3,10 +3,9 @@
 /// @file
 /// The worker-thread job service with progress, cancellation and errors.
 
-#include <Util/FunctorExecutionForwarder.h>
 #include <Util/ZQtUtilExport.h>
 
-#include <QMap>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +14,6 @@
 #include <memory>
 
 class QObject;
-class QThread;
 
 namespace Zelvan::Util {
 
@@ -65,8 +63,9 @@ namespace Zelvan::Util {
 ///   show then costs the owning thread one event per interval instead of one per value.
 class ZQTUTIL_EXPORT AsyncService
 {
-    // The state of a task whose progress is coalesced; the service owns it.
-    struct ProgressCoalescer;
+    // What a task's runner asked for beyond its callbacks (keepAwake, coalesceProgress);
+    // only the tasks that ask have one, which the service owns.
+    struct TaskOptions;
 
 public:
     struct Reporter;
@@ -103,8 +102,8 @@ public:
         /// progress, only some of them arrive (see AsyncService).
         void reportProgress(int value)
         {
-            if (coalescer)
-                service->offer(coalescer, task, value);
+            if (options)
+                service->offer(this, value);
             else
                 service->report(task, value);
         }
@@ -115,11 +114,7 @@ public:
 
     private:
         friend class AsyncService;
-        // The options the runner set, which the service reads when it starts the job; the
-        // service owns the coalescer.
-        QString keepAwakeReason;
-        std::chrono::milliseconds progressInterval{0};
-        ProgressCoalescer* coalescer = nullptr;
+        TaskOptions* options = nullptr;
     };
 
     /// Returned by post: sets the task's callbacks, then starts the task when it is
@@ -220,25 +215,21 @@ public:
     void attach(QObject* object);
 
 private:
-    struct Delivery;
+    class Impl;
 
     void run(Task* task);
     void report(Task* task, int value);
     void setKeepAwake(Task* task, const QString& reason);
     void setProgressInterval(Task* task, std::chrono::milliseconds interval);
-    void offer(ProgressCoalescer* coalescer, Task* task, int value);
+    void offer(Reporter* reporter, int value);
     void deliverCoalesced(Task* task);
     void deliverProgress(Task* task, int value);
     void complete(Task* task, bool cancelled);
-    void drop(Reporter* reporter);
-    static void endDelivery(Delivery& delivery);
+    // Forgets a task's reporter, with what the service made for it.
+    void drop(Task* task);
 
-    QMap<Task*, Reporter*> m_tasks;
-    // The callbacks being run, innermost first (a callback may run a nested event loop).
-    Delivery* m_delivery = nullptr;
-    std::unique_ptr<QThread> m_thread;
-    FunctorExecutionForwarder m_workerForwarder;
-    FunctorExecutionForwarder m_ownerForwarder;
+    // The tasks with their reporters, the worker thread, and the calls between the threads.
+    const std::unique_ptr<Impl> m_impl;
 };
 
 inline void AsyncService::Reporter::throwIfCancelled() const

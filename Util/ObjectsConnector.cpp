@@ -1,18 +1,18 @@
 #include "Util/ObjectsConnector.h"
 
 #include <QPointer>
+#include <QVarLengthArray>
+// Who sends to an object: the one question about connections that Qt's public API leaves out.
+#include <QtCore/private/qobject_p.h>
 
 #include <algorithm>
+#include <map>
+#include <unordered_set>
 #include <vector>
 
 namespace Zelvan::Util {
 
 namespace {
-
-using Entry = std::pair<const QObject*, const std::string>;
-using EntryList = std::list<Entry>;
-using Roles = std::map<std::string, EntryList>;
-using Registry = std::map<QString, Roles>;
 
 const std::string s_signalRole = "TYPE_SIGNAL";
 const std::string s_slotRole = "TYPE_SLOT";
@@ -37,126 +37,246 @@ std::string encodeSignature(const QString& text, char code)
     return encoded;
 }
 
-Qt::ConnectionType connectionType(bool queued)
+// The entries of one role under one ID, in registration order. An entry keeps its object as
+// registered (null included) and watches it: the entries of a destroyed object are passed
+// over, and dropped whenever the list compacts (when it is full, and after a removal). While
+// a walk runs nothing moves, and the walk also sees the entries appended meanwhile.
+class RoleList
 {
-    return Qt::ConnectionType(Qt::UniqueConnection | (queued ? Qt::QueuedConnection : Qt::AutoConnection));
-}
+public:
+    std::size_t size() const { return m_entries.size(); }
 
-// Registrations come in runs under one ID, so the node of the last ID looked up is kept;
-// nodes are never erased from the registry, so it stays valid.
-QString s_lastId;
-Roles* s_lastRoles = nullptr;
-
-Roles& rolesOf(Registry& registry, const QString& ID)
-{
-    if (!s_lastRoles || s_lastId != ID) {
-        s_lastRoles = &registry[ID];
-        s_lastId = ID;
+    void append(const QObject* object, const std::string* signature)
+    {
+        if (m_entries.size() == m_entries.capacity()) {
+            compact();
+            // Room for as many entries again: compacting stays rare as the list grows.
+            m_entries.reserve(std::max<std::size_t>(2 * m_entries.size(), 1));
+        }
+        m_entries.push_back({object, QPointer<QObject>(const_cast<QObject*>(object)), signature});
     }
-    return *s_lastRoles;
-}
 
-// Changes of the lists, counted so that a loop over a list's snapshot knows when to look
-// at the list again.
-unsigned long s_changes = 0;
-
-// Calls `connect` for each entry of `partners` but `object`'s own. Qt runs caller code while
-// it connects (the sender's connectNotify), which may register, unregister or destroy
-// objects: the entries are taken from a snapshot, one that left the list meanwhile is
-// skipped, and the loop ends if `object` itself is destroyed.
-template <class Connect>
-void forEachPartner(QObject* object, const EntryList& partners, Connect connect)
-{
-    std::vector<const Entry*> snapshot;
-    snapshot.reserve(partners.size());
-    for (const Entry& partner : partners)
-        snapshot.push_back(&partner);
-    const QPointer<QObject> alive(object);
-    const unsigned long changes = s_changes;
-    for (const Entry* partner : snapshot) {
-        const auto stillListed = [&] {
-            return std::any_of(partners.begin(), partners.end(), [&](const Entry& entry) { return &entry == partner; });
-        };
-        if (s_changes != changes && (!alive || !stillListed()))
-            continue;
-        if (partner->first != object)
-            connect(*partner);
+    // Forgets every entry of `object` with `signature`.
+    void remove(const QObject* object, const std::string* signature)
+    {
+        for (Entry& entry : m_entries) {
+            if (entry.object == object && entry.signature == signature)
+                entry.signature = nullptr;
+        }
+        compact();
     }
+
+    // Calls visit(object, signature) for every entry whose object was not destroyed.
+    template <class Visit>
+    void forEach(Visit visit)
+    {
+        const Walk walk(this);
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries[i];
+            if (entry.live()) {
+                const QObject* const object = entry.object;
+                const std::string& signature = *entry.signature;
+                visit(object, signature);
+            }
+        }
+    }
+
+private:
+    struct Entry
+    {
+        const QObject* object;
+        QPointer<QObject> watch;      // null once the object is destroyed
+        const std::string* signature; // null once removed
+
+        bool live() const { return signature && (!object || !watch.isNull()); }
+    };
+
+    struct Walk
+    {
+        explicit Walk(RoleList* list) : list(list) { ++list->m_walks; }
+        ~Walk() { --list->m_walks; }
+        RoleList* list;
+    };
+
+    void compact()
+    {
+        if (m_walks == 0)
+            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.live(); }),
+                m_entries.end());
+    }
+
+    std::vector<Entry> m_entries;
+    int m_walks = 0;
+};
+
+// The objects with a connection to `receiver`, which Qt keeps in a list of their own.
+QObjectList sendersOf(const QObject* receiver)
+{
+    return QObjectPrivate::get(const_cast<QObject*>(receiver))->senderList();
 }
 
-// Appends the entry to `list` and forgets it when its object is destroyed. Qt drops its
-// own connections of a destroyed object; the registry forgets the entry. Every
-// registration gets its handler; the first to run removes all equal entries. Lists are
-// never erased from the registry, so the handler holds its list itself instead of
-// looking the ID and the role up again.
-void appendEntry(EntryList& list, const Entry& entry)
+// Qt's unique connect walks every connection of the sender's signal to look for the same
+// one, and under one ID that list grows with the receivers. Where the receiver's own list
+// of senders is the shorter one, the caller asks it first: a receiver with no connection
+// from the sender cannot hold this one, and only the others are left to Qt's check.
+void connectOnce(const QObject* sender, const std::string& signal, const QObject* receiver, const std::string& slot,
+    bool queued, bool mayBeConnected)
 {
-    list.push_back(entry);
-    ++s_changes;
-    QObject* object = const_cast<QObject*>(entry.first);
-    QObject::connect(
-        object, &QObject::destroyed, object,
-        [list = &list, entry]() {
-            list->remove(entry);
-            ++s_changes;
-        },
-        Qt::DirectConnection);
+    int type = queued ? Qt::QueuedConnection : Qt::AutoConnection;
+    if (mayBeConnected)
+        type |= Qt::UniqueConnection;
+    QObject::connect(sender, signal.c_str(), receiver, slot.c_str(), Qt::ConnectionType(type));
 }
 
 } // namespace
 
-Registry ObjectsConnector::m_metaCollector;
+struct ObjectsConnector::Registry
+{
+    struct Roles
+    {
+        RoleList emitters;
+        RoleList receivers;
+
+        // Each emitter of an ID sends to about every receiver, and each receiver hears about
+        // every emitter: the receivers' lists of senders are the shorter ones when there are
+        // more receivers than emitters.
+        bool receiversAreShorter() const { return receivers.size() > emitters.size(); }
+    };
+
+    Roles& rolesOf(const QString& ID)
+    {
+        if (!lastRoles || lastId != ID) {
+            lastRoles = &ids[ID];
+            lastId = ID;
+        }
+        return *lastRoles;
+    }
+
+    // Entries share one copy of each signature text.
+    const std::string* intern(std::string signature) { return &*signatures.insert(std::move(signature)).first; }
+    // The shared copy of `text` encoded for the role of `code`. Registrations come in runs
+    // of one signature, so the last text given is tried first.
+    const std::string* encoded(const QString& text, char code)
+    {
+        if (!lastEncoded || code != lastCode || text != lastText) {
+            lastEncoded = intern(encodeSignature(text, code));
+            lastText = text;
+            lastCode = code;
+        }
+        return lastEncoded;
+    }
+    // The shared copy of `signature`, or null if no entry ever had it.
+    const std::string* find(const std::string& signature) const
+    {
+        const auto found = signatures.find(signature);
+        return found == signatures.end() ? nullptr : &*found;
+    }
+
+    // Counts registrations and removals, so that a walk can tell whether caller code that Qt
+    // ran while connecting (connectNotify, disconnectNotify) changed the registry.
+    unsigned long changes = 0;
+    std::map<QString, Roles> ids;
+    std::unordered_set<std::string> signatures;
+    QString lastText;
+    char lastCode = 0;
+    const std::string* lastEncoded = nullptr;
+    // Registrations come in runs under one ID, so the node of the last ID looked up is kept;
+    // nodes are never erased, so it stays valid.
+    QString lastId;
+    Roles* lastRoles = nullptr;
+};
+
+ObjectsConnector::Registry ObjectsConnector::m_metaCollector;
 
 ObjectsConnector::ObjectsConnector(QObject* parent) : QObject(parent) {}
 
 ObjectsConnector::~ObjectsConnector() = default;
 
+// Qt runs caller code while it connects and disconnects (the sender's connectNotify and
+// disconnectNotify), which may register, unregister or destroy objects. The registering
+// object is listed before the walk, so that a registration made meanwhile connects to it,
+// and the walk stops touching it once it is destroyed.
+
 void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const QString& signal, bool queued)
 {
-    const Entry entry(sender, encodeSignature(signal, signalCode));
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    // Listed first, so that a registration made while connecting finds it.
-    appendEntry(roles[s_signalRole], entry);
-    forEachPartner(sender, roles[s_slotRole], [&](const Entry& receiver) {
-        QObject::connect(sender, entry.second.c_str(), receiver.first, receiver.second.c_str(), connectionType(queued));
+    const std::string* signature = m_metaCollector.encoded(signal, signalCode);
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    const bool askReceivers = roles.receiversAreShorter();
+    roles.emitters.append(sender, signature);
+    ++m_metaCollector.changes;
+    const QPointer<QObject> alive(sender);
+    roles.receivers.forEach([&](const QObject* receiver, const std::string& slot) {
+        if (receiver == sender || (sender && !alive))
+            return;
+        const bool mayBeConnected = !askReceivers || !receiver || sendersOf(receiver).contains(sender);
+        connectOnce(sender, *signature, receiver, slot, queued, mayBeConnected);
     });
 }
 
 void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, const QString& slot, bool queued)
 {
-    const Entry entry(receiver, encodeSignature(slot, slotCode));
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    appendEntry(roles[s_slotRole], entry);
-    forEachPartner(receiver, roles[s_signalRole], [&](const Entry& emitter) {
-        QObject::connect(emitter.first, emitter.second.c_str(), receiver, entry.second.c_str(), connectionType(queued));
+    const std::string* signature = m_metaCollector.encoded(slot, slotCode);
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    const bool askReceiver = receiver && roles.receiversAreShorter();
+    roles.receivers.append(receiver, signature);
+    const unsigned long changes = ++m_metaCollector.changes;
+    // The receiver's senders, and the emitters connected here: the same emitter may come
+    // again, registered twice. Registrations made during the walk may connect more, which
+    // only Qt's own check then sees.
+    QVarLengthArray<const QObject*, 16> heard;
+    if (askReceiver) {
+        const QObjectList senders = sendersOf(receiver);
+        for (const QObject* sender : senders)
+            heard.append(sender);
+    }
+    const QPointer<QObject> alive(receiver);
+    roles.emitters.forEach([&](const QObject* emitter, const std::string& signal) {
+        if (emitter == receiver || (receiver && !alive))
+            return;
+        const bool mayBeConnected = !askReceiver || m_metaCollector.changes != changes || heard.contains(emitter);
+        connectOnce(emitter, signal, receiver, *signature, queued, mayBeConnected);
+        if (askReceiver)
+            heard.append(emitter);
     });
 }
 
 void ObjectsConnector::unregisterReceiver(const QString& ID, QObject* receiver, const QString& slot)
 {
     const std::string signature = encodeSignature(slot, slotCode);
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    roles[s_slotRole].remove(Entry(receiver, signature));
-    ++s_changes;
-    forEachPartner(receiver, roles[s_signalRole], [&](const Entry& emitter) {
-        QObject::disconnect(emitter.first, emitter.second.c_str(), receiver, signature.c_str());
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    if (const std::string* known = m_metaCollector.find(signature))
+        roles.receivers.remove(receiver, known);
+    ++m_metaCollector.changes;
+    const QPointer<QObject> alive(receiver);
+    roles.emitters.forEach([&](const QObject* emitter, const std::string& signal) {
+        if (emitter != receiver && (!receiver || alive))
+            QObject::disconnect(emitter, signal.c_str(), receiver, signature.c_str());
     });
 }
 
 void ObjectsConnector::unregisterEmitter(const QString& ID, QObject* sender, const QString& signal)
 {
     const std::string signature = encodeSignature(signal, signalCode);
-    Roles& roles = rolesOf(m_metaCollector, ID);
-    roles[s_signalRole].remove(Entry(sender, signature));
-    ++s_changes;
-    forEachPartner(sender, roles[s_slotRole], [&](const Entry& receiver) {
-        QObject::disconnect(sender, signature.c_str(), receiver.first, receiver.second.c_str());
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    if (const std::string* known = m_metaCollector.find(signature))
+        roles.emitters.remove(sender, known);
+    ++m_metaCollector.changes;
+    const QPointer<QObject> alive(sender);
+    roles.receivers.forEach([&](const QObject* receiver, const std::string& slot) {
+        if (receiver != sender && (!sender || alive))
+            QObject::disconnect(sender, signature.c_str(), receiver, slot.c_str());
     });
 }
 
-void ObjectsConnector::registerMetaType(const QString& ID, const std::string& metaType, const Entry& metaPair)
+void ObjectsConnector::registerMetaType(
+    const QString& ID, const std::string& metaType, const std::pair<const QObject*, const std::string>& metaPair)
 {
-    appendEntry(rolesOf(m_metaCollector, ID)[metaType], metaPair);
+    Registry::Roles& roles = m_metaCollector.rolesOf(ID);
+    RoleList* list = metaType == s_signalRole ? &roles.emitters : metaType == s_slotRole ? &roles.receivers : nullptr;
+    if (list) {
+        list->append(metaPair.first, m_metaCollector.intern(metaPair.second));
+        ++m_metaCollector.changes;
+    }
 }
 
 } // namespace Zelvan::Util

@@ -8,8 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <list>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -55,14 +53,15 @@ public:
     Q_INVOKABLE static void unregisterEmitter(const QString& ID, QObject* sender, const QString& signal);
 
 private:
-    // Appends the entry to the role's list under ID and forgets it when its object is destroyed.
+    struct Registry;
+
+    // Appends the entry to the role's list under ID ("TYPE_SIGNAL" or "TYPE_SLOT"); the entry
+    // lapses when its object is destroyed.
     Q_INVOKABLE static void registerMetaType(
         const QString& ID, const std::string& metaType, const std::pair<const QObject*, const std::string>& metaPair);
 
-    // ID -> role ("TYPE_SIGNAL" or "TYPE_SLOT") -> (object, encoded signature), in
-    // registration order.
-    static std::map<QString, std::map<std::string, std::list<std::pair<const QObject*, const std::string>>>>
-        m_metaCollector;
+    // Every ID with its emitters and receivers, each in registration order.
+    static Registry m_metaCollector;
 };
 
 } // namespace Zelvan::Util

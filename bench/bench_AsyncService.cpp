@@ -1,17 +1,21 @@
-// Jobs on a worker thread with their end and progress delivered on the owning thread:
-// AsyncService beside the Qt way a user would otherwise pick.
+// Jobs on a worker thread with their end and progress delivered on the owner's thread:
+// AsyncService beside the Qt ways a user would otherwise pick.
 // - 100,000 empty jobs, each started, run on the worker and ended by a callback on the
-//   owner, beside QtConcurrent::run on a one-thread QThreadPool with a QFutureWatcher per
-//   job (its finished signal is the callback); and the same from 1 to 100,000 jobs queued
-//   at once, per job.
+//   owner, beside the lightest idiom: QThreadPool::start of a lambda (one worker thread)
+//   that queues its end back with QMetaObject::invokeMethod; the same from 1 to 100,000
+//   jobs queued at once, per job; and beside QtConcurrent::run with a QFutureWatcher per
+//   job, the heavier idiom, for the record. Every job must end exactly once.
 // - One job reporting 1,000,000 progress values, each delivered to the owner's callback,
 //   beside a worker thread making 1,000,000 queued QMetaObject::invokeMethod calls to an
-//   object of the owner.
+//   object of the owner. Every value must arrive, in order.
 // - The same 1,000,000 values with coalesced progress (one per 40 ms), beside a
 //   QFutureWatcher following a QFutureInterface that a worker thread sets 1,000,000 progress
 //   values on (Qt throttles them to 25 a second): the time is the owning thread's CPU
-//   time, and the counters say how many callbacks and events reached the owning thread.
+//   time, the counters say how many callbacks and events reached the owning thread, and
+//   the last value must arrive on both sides.
+// - Memory: 100,000 jobs queued behind one that holds the worker, per job.
 #include "support/Comparison.h"
+#include "support/Results.h"
 
 #include <Util/AsyncService.h>
 
@@ -21,13 +25,16 @@
 #include <QEventLoop>
 #include <QFutureInterface>
 #include <QFutureWatcher>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using Zelvan::Util::AsyncService;
 
@@ -35,82 +42,168 @@ namespace {
 
 constexpr int valuesPerRun = 1000000;
 
+const char* const s_threadPool = "QThreadPool::start + invokeMethod";
 const char* const s_qtConcurrent = "QtConcurrent::run + QFutureWatcher";
 
-// range(0) jobs queued at once.
+// The ends of a run of jobs on the owner's thread: how often each job ended, and the loop
+// that waits for all of them. It is also the object of the owner that the thread-pool jobs
+// queue their ends to, the way an application's would be.
+class Ends : public QObject
+{
+public:
+    explicit Ends(int jobs) : m_counts(std::size_t(jobs), 0) {}
+
+    int jobs() const { return int(m_counts.size()); }
+
+    // Runs the owner's loop until every job of this pass has ended once more.
+    void waitForAll()
+    {
+        if (m_counts.empty())
+            return;
+        m_endsOfPass = 0;
+        m_loop.exec();
+        ++m_passes;
+    }
+
+    void ended(int job)
+    {
+        ++m_counts[std::size_t(job)];
+        if (++m_endsOfPass == jobs())
+            m_loop.quit();
+    }
+
+    std::string verdict() const
+    {
+        const auto wrong = std::count_if(m_counts.begin(), m_counts.end(), [this](int c) { return c != m_passes; });
+        if (wrong > 0)
+            return ZQtUtilBench::grouped(wrong) + " jobs did not end once per pass";
+        return ZQtUtilBench::grouped(jobs()) + " jobs, each ended once";
+    }
+
+private:
+    std::vector<int> m_counts;
+    int m_endsOfPass = 0;
+    int m_passes = 0;
+    QEventLoop m_loop;
+};
+
+void postAsyncService(AsyncService& service, Ends& ends)
+{
+    for (int job = 0; job < ends.jobs(); ++job)
+        service.post([](AsyncService::Reporter*) {}).onFinished([&ends, job] { ends.ended(job); });
+}
+
+struct OneThreadPool : QThreadPool
+{
+    OneThreadPool() { setMaxThreadCount(1); }
+};
+
+void postThreadPool(OneThreadPool& pool, Ends& ends)
+{
+    for (int job = 0; job < ends.jobs(); ++job) {
+        pool.start([&ends, job] {
+            QMetaObject::invokeMethod(&ends, [&ends, job] { ends.ended(job); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+// QtConcurrent::run on the pool, each job watched by a QFutureWatcher whose finished signal
+// ends it; the watchers of the pass before are deleted first.
+void postQtConcurrent(OneThreadPool& pool, Ends& ends)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int job = 0; job < ends.jobs(); ++job) {
+        auto* watcher = new QFutureWatcher<void>;
+        QObject::connect(watcher, &QFutureWatcher<void>::finished, [&ends, watcher, job] {
+            watcher->deleteLater();
+            ends.ended(job);
+        });
+        watcher->setFuture(QtConcurrent::run(static_cast<QThreadPool*>(&pool), [] {}));
+    }
+}
+
+// range(0) jobs queued at once, then the owner's loop until they all ended.
+template <class Contender, void (*post)(Contender&, Ends&)>
+void EmptyJobs(benchmark::State& state)
+{
+    Contender contender;
+    Ends ends(int(state.range(0)));
+    for (auto _ : state) {
+        post(contender, ends);
+        ends.waitForAll();
+    }
+    ZQtUtilBench::result(ends.verdict());
+    state.SetItemsProcessed(state.iterations() * ends.jobs());
+}
+
 void BM_AsyncService_EmptyJobs(benchmark::State& state)
 {
-    const int jobsPerRun = int(state.range(0));
-    AsyncService service;
-    for (auto _ : state) {
-        int finished = 0;
-        QEventLoop loop;
-        for (int i = 0; i < jobsPerRun; ++i) {
-            service.post([](AsyncService::Reporter*) {}).onFinished([&] {
-                if (++finished == jobsPerRun)
-                    loop.quit();
-            });
-        }
-        loop.exec();
-    }
-    state.SetItemsProcessed(state.iterations() * jobsPerRun);
+    EmptyJobs<AsyncService, postAsyncService>(state);
+}
+
+void BM_ThreadPool_EmptyJobs(benchmark::State& state)
+{
+    EmptyJobs<OneThreadPool, postThreadPool>(state);
 }
 
 void BM_QtConcurrent_EmptyJobs(benchmark::State& state)
 {
-    const int jobsPerRun = int(state.range(0));
-    QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    for (auto _ : state) {
-        int finished = 0;
-        QEventLoop loop;
-        for (int i = 0; i < jobsPerRun; ++i) {
-            auto* watcher = new QFutureWatcher<void>;
-            QObject::connect(watcher, &QFutureWatcher<void>::finished, [&, watcher] {
-                watcher->deleteLater();
-                if (++finished == jobsPerRun)
-                    loop.quit();
-            });
-            watcher->setFuture(QtConcurrent::run(&pool, [] {}));
-        }
-        loop.exec();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    state.SetItemsProcessed(state.iterations() * jobsPerRun);
+    EmptyJobs<OneThreadPool, postQtConcurrent>(state);
 }
+
+// The values of one pass, as the owner receives them.
+struct Values
+{
+    int delivered = 0;
+    bool inOrder = true;
+
+    void receive(int value)
+    {
+        inOrder = inOrder && value == delivered;
+        ++delivered;
+    }
+
+    std::string verdict() const
+    {
+        const bool right = inOrder && delivered == valuesPerRun;
+        return ZQtUtilBench::grouped(delivered) + (right ? " values, in order" : " values, not all in order");
+    }
+};
 
 void BM_AsyncService_Progress(benchmark::State& state)
 {
     AsyncService service;
+    Values values;
     for (auto _ : state) {
-        int delivered = 0;
+        values = Values();
         QEventLoop loop;
         service
             .post([](AsyncService::Reporter* reporter) {
                 for (int i = 0; i < valuesPerRun; ++i)
                     reporter->reportProgress(i);
             })
-            .onProgress([&](int) { ++delivered; })
-            .onFinished([&] { loop.quit(); });
+            .onProgress([&values](int value) { values.receive(value); })
+            .onFinished([&loop] { loop.quit(); });
         loop.exec();
-        if (delivered != valuesPerRun)
-            state.SkipWithError("values lost");
     }
+    ZQtUtilBench::result(values.verdict());
     state.SetItemsProcessed(state.iterations() * valuesPerRun);
 }
 
 void BM_InvokeMethod_Progress(benchmark::State& state)
 {
     QObject owner;
+    Values values;
     for (auto _ : state) {
-        int delivered = 0;
+        values = Values();
         QEventLoop loop;
         std::unique_ptr<QThread> worker(QThread::create([&] {
             for (int i = 0; i < valuesPerRun; ++i) {
                 QMetaObject::invokeMethod(
                     &owner,
-                    [&delivered, &loop] {
-                        if (++delivered == valuesPerRun)
+                    [&values, &loop, i] {
+                        values.receive(i);
+                        if (values.delivered == valuesPerRun)
                             loop.quit();
                     },
                     Qt::QueuedConnection);
@@ -120,6 +213,7 @@ void BM_InvokeMethod_Progress(benchmark::State& state)
         loop.exec();
         worker->wait();
     }
+    ZQtUtilBench::result(values.verdict());
     state.SetItemsProcessed(state.iterations() * valuesPerRun);
 }
 
@@ -161,6 +255,7 @@ void measureOwner(benchmark::State& state, Run run)
 {
     long long callbacks = 0;
     long long events = 0;
+    bool lastArrived = true;
     for (auto _ : state) {
         OwnerCost cost;
         const double start = threadCpuSeconds();
@@ -170,11 +265,12 @@ void measureOwner(benchmark::State& state, Run run)
             cost.events = counted.count;
         }
         state.SetIterationTime(threadCpuSeconds() - start);
-        if (cost.lastValue != valuesPerRun)
-            state.SkipWithError("the last value did not arrive");
+        lastArrived = lastArrived && cost.lastValue == valuesPerRun;
         callbacks += cost.callbacks;
         events += cost.events;
     }
+    ZQtUtilBench::result(lastArrived ? "the last value, " + ZQtUtilBench::grouped(valuesPerRun) + ", arrived"
+                                     : std::string("the last value did not arrive"));
     state.counters["callbacks"] = benchmark::Counter(double(callbacks), benchmark::Counter::kAvgIterations);
     state.counters["events"] = benchmark::Counter(double(events), benchmark::Counter::kAvgIterations);
 }
@@ -223,31 +319,48 @@ void BM_QFutureWatcher_ThrottledProgress(benchmark::State& state)
     });
 }
 
+// Memory: `jobs` jobs queued behind a first one that holds the worker until they all are.
+void AsyncServiceQueued(int jobs)
+{
+    AsyncService service;
+    QSemaphore queued;
+    service.post([&queued](AsyncService::Reporter*) { queued.acquire(); });
+    Ends ends(jobs);
+    postAsyncService(service, ends);
+    ZQtUtilBench::measurePeak();
+    queued.release();
+    ends.waitForAll();
+    ZQtUtilBench::result(ends.verdict());
+}
+
+void ThreadPoolQueued(int jobs)
+{
+    OneThreadPool pool;
+    QSemaphore queued;
+    pool.start([&queued] { queued.acquire(); });
+    Ends ends(jobs);
+    postThreadPool(pool, ends);
+    ZQtUtilBench::measurePeak();
+    queued.release();
+    ends.waitForAll();
+    ZQtUtilBench::result(ends.verdict());
+}
+
 } // namespace
 
-BENCHMARK(BM_AsyncService_EmptyJobs)
-    ->RangeMultiplier(10)
-    ->Range(1, 100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(BM_QtConcurrent_EmptyJobs)
-    ->RangeMultiplier(10)
-    ->Range(1, 100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(BM_AsyncService_Progress)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InvokeMethod_Progress)->Unit(benchmark::kMillisecond)->UseRealTime();
+ZQTUTIL_BENCH_COMPARE("AsyncService, 100k empty jobs", ZQTUTIL_BENCH_RUN(BM_AsyncService_EmptyJobs, 100000),
+    s_threadPool, ZQTUTIL_BENCH_RUN(BM_ThreadPool_EmptyJobs, 100000), 1.0);
+ZQTUTIL_BENCH_COMPARE("AsyncService, 100k empty jobs", ZQTUTIL_BENCH_RUN(BM_AsyncService_EmptyJobs, 100000),
+    s_qtConcurrent, ZQTUTIL_BENCH_RUN(BM_QtConcurrent_EmptyJobs, 100000));
+ZQTUTIL_BENCH_COMPARE("AsyncService, 1M progress values", ZQTUTIL_BENCH_RUN(BM_AsyncService_Progress),
+    "QMetaObject::invokeMethod, queued functor", ZQTUTIL_BENCH_RUN(BM_InvokeMethod_Progress), 1.2);
 // A fixed count of runs: the owning thread's CPU time is a small part of each run, and
 // Google Benchmark would otherwise repeat them until that part alone adds up to its minimum.
-BENCHMARK(BM_AsyncService_CoalescedProgress)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_QFutureWatcher_ThrottledProgress)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-ZQTUTIL_BENCH_COMPARE("AsyncService, 100k empty jobs", "BM_AsyncService_EmptyJobs/100000", s_qtConcurrent,
-    "BM_QtConcurrent_EmptyJobs/100000", 0.5);
-ZQTUTIL_BENCH_COMPARE("AsyncService, 1M progress values", "BM_AsyncService_Progress",
-    "QMetaObject::invokeMethod, queued functor", "BM_InvokeMethod_Progress", 1.2);
 ZQTUTIL_BENCH_COMPARE("AsyncService, 1M progress values coalesced, owner-thread CPU",
-    "BM_AsyncService_CoalescedProgress", "QFutureWatcher progress, throttled", "BM_QFutureWatcher_ThrottledProgress",
-    1.0);
-ZQTUTIL_BENCH_SCALING("AsyncService, jobs queued at once", "task", "BM_AsyncService_EmptyJobs", s_qtConcurrent,
-    "BM_QtConcurrent_EmptyJobs", {1, 10, 100, 1000, 10000, 100000});
+    ZQTUTIL_BENCH_RUN(BM_AsyncService_CoalescedProgress).withManualTime().withIterations(10),
+    "QFutureWatcher progress, throttled",
+    ZQTUTIL_BENCH_RUN(BM_QFutureWatcher_ThrottledProgress).withManualTime().withIterations(10), 1.0);
+ZQTUTIL_BENCH_SCALING("AsyncService, jobs queued at once", "task", ZQTUTIL_BENCH_RUN(BM_AsyncService_EmptyJobs),
+    s_threadPool, ZQTUTIL_BENCH_RUN(BM_ThreadPool_EmptyJobs), {1, 10, 100, 1000, 10000, 100000});
+ZQTUTIL_BENCH_MEMORY("AsyncService, 100k queued jobs", 100000, AsyncServiceQueued, s_threadPool, ThreadPoolQueued,
+    nullptr, 1.0);

@@ -1,7 +1,9 @@
 // Forwarding functions between threads: FunctorExecutionForwarder::Forward beside Qt's
 // own queued functor call, QMetaObject::invokeMethod(object, functor, Qt::QueuedConnection),
-// doing the same work: 100,000 functions posted from one thread, run in the other.
+// doing the same work: 100,000 functions posted from one thread, run in the other, each of
+// which must run once, in the order posted.
 #include "support/Comparison.h"
+#include "support/Results.h"
 
 #include <Util/FunctorExecutionForwarder.h>
 
@@ -12,8 +14,8 @@
 #include <QSemaphore>
 #include <QThread>
 
-#include <atomic>
 #include <memory>
+#include <string>
 
 using Zelvan::Util::FunctorExecutionForwarder;
 
@@ -22,6 +24,26 @@ namespace {
 constexpr int functionsPerRun = 100000;
 
 const char* const s_invokeMethod = "QMetaObject::invokeMethod, queued functor";
+
+// The functions of one pass, as they run: each checks that it comes right after the one
+// posted before it.
+struct Ran
+{
+    int count = 0;
+    bool inOrder = true;
+
+    // True for the last function of the pass.
+    bool next(int posted)
+    {
+        inOrder = inOrder && posted == count;
+        return ++count == functionsPerRun;
+    }
+
+    std::string verdict() const
+    {
+        return ZQtUtilBench::grouped(count) + (inOrder ? " functions, each once, in order" : " functions, out of order");
+    }
+};
 
 // How each contender posts one function to `target`'s thread.
 struct ViaForwarder
@@ -51,13 +73,14 @@ template <class Contender>
 void workerToMain(benchmark::State& state)
 {
     Contender contender;
+    Ran ran;
     for (auto _ : state) {
-        int ran = 0;
+        ran = Ran();
         QEventLoop loop;
         std::unique_ptr<QThread> poster(QThread::create([&] {
             for (int i = 0; i < functionsPerRun; ++i) {
-                contender.post([&ran, &loop] {
-                    if (++ran == functionsPerRun)
+                contender.post([&ran, &loop, i] {
+                    if (ran.next(i))
                         loop.quit();
                 });
             }
@@ -66,6 +89,7 @@ void workerToMain(benchmark::State& state)
         loop.exec();
         poster->wait();
     }
+    ZQtUtilBench::result(ran.verdict());
     state.SetItemsProcessed(state.iterations() * functionsPerRun);
 }
 
@@ -77,17 +101,19 @@ void mainToWorker(benchmark::State& state)
     Contender contender;
     contender.target()->moveToThread(&worker);
     worker.start();
+    Ran ran; // touched by the worker only, while the main thread waits
     for (auto _ : state) {
-        int ran = 0; // touched by the worker only
+        ran = Ran();
         QSemaphore done;
         for (int i = 0; i < functionsPerRun; ++i) {
-            contender.post([&ran, &done] {
-                if (++ran == functionsPerRun)
+            contender.post([&ran, &done, i] {
+                if (ran.next(i))
                     done.release();
             });
         }
         done.acquire();
     }
+    ZQtUtilBench::result(ran.verdict());
     state.SetItemsProcessed(state.iterations() * functionsPerRun);
     // The contender's object must leave the worker's thread before the thread ends.
     QSemaphore movedBack;
@@ -122,12 +148,7 @@ void BM_InvokeMethod_MainToWorker(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Forwarder_WorkerToMain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InvokeMethod_WorkerToMain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Forwarder_MainToWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InvokeMethod_MainToWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-ZQTUTIL_BENCH_COMPARE("Forward, 100k functions worker -> main", "BM_Forwarder_WorkerToMain", s_invokeMethod,
-    "BM_InvokeMethod_WorkerToMain", 1.0);
-ZQTUTIL_BENCH_COMPARE("Forward, 100k functions main -> worker", "BM_Forwarder_MainToWorker", s_invokeMethod,
-    "BM_InvokeMethod_MainToWorker", 1.0);
+ZQTUTIL_BENCH_COMPARE("Forward, 100k functions worker -> main", ZQTUTIL_BENCH_RUN(BM_Forwarder_WorkerToMain),
+    s_invokeMethod, ZQTUTIL_BENCH_RUN(BM_InvokeMethod_WorkerToMain), 1.0);
+ZQTUTIL_BENCH_COMPARE("Forward, 100k functions main -> worker", ZQTUTIL_BENCH_RUN(BM_Forwarder_MainToWorker),
+    s_invokeMethod, ZQTUTIL_BENCH_RUN(BM_InvokeMethod_MainToWorker), 1.0);

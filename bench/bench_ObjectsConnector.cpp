@@ -1,17 +1,23 @@
 // Connecting objects by identifier: ObjectsConnector beside string-based QObject::connect
-// of the same pairs, objects created, registered or connected, and destroyed each time.
+// of the same pairs. Each iteration creates the objects, registers or connects them, and
+// destroys them; in between, with the clock stopped, every emitter emits once and every
+// receiver must have heard each emitter of its ID exactly once.
 // - 10,000 emitters and 10,000 receivers under 1,000 IDs (10 of each per ID, so 100,000
 //   connections).
-// - How that grows, per registered entry, from 100 to 10,000 entries: all under one ID
+// - How that grows, per registered entry, from 100 to 30,000 entries: all under one ID
 //   (one emitter, the rest receivers), and across IDs (an emitter and a receiver per ID).
+// - Memory: 10,000 entries, under one ID and across IDs, per entry above the objects.
 #include "support/Comparison.h"
+#include "support/Results.h"
 
 #include <Util/ObjectsConnector.h>
 
 #include <benchmark/benchmark.h>
 
 #include <QObject>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,24 +25,50 @@ using Zelvan::Util::ObjectsConnector;
 
 namespace {
 
-constexpr int idCount = 1000;
-constexpr int pairsPerId = 10;
-
 const char* const s_directConnect = "QObject::connect, direct";
 
+// An emitter or a receiver; a receiver keeps what it heard in place (no ID here has more
+// than ten emitters), so that checking allocates nothing between registering and destroying.
 class Endpoint : public QObject
 {
     Q_OBJECT
+public:
+    QVarLengthArray<int, 10> heard;
 signals:
     void ping(int value);
 public slots:
-    void onPing(int value) { m_last = value; }
-
-private:
-    int m_last = 0;
+    void onPing(int value) { heard.push_back(value); }
 };
 
 using Endpoints = std::vector<std::unique_ptr<Endpoint>>;
+
+// How many IDs, and how many emitters and receivers under each.
+struct Shape
+{
+    int ids;
+    int emitters;
+    int receivers;
+
+    long long entries() const { return (long long)ids * (emitters + receivers); }
+};
+
+constexpr Shape s_manyIds{1000, 10, 10};
+
+Shape oneId(int entries)
+{
+    return {1, 1, entries - 1};
+}
+
+Shape pairPerId(int entries)
+{
+    return {entries / 2, 1, 1};
+}
+
+struct Group
+{
+    Endpoints emitters;
+    Endpoints receivers;
+};
 
 Endpoints makeEndpoints(int count)
 {
@@ -46,138 +78,148 @@ Endpoints makeEndpoints(int count)
     return endpoints;
 }
 
-std::vector<QString> makeIds(const QString& pattern, int count)
+std::vector<Group> makeGroups(const Shape& shape)
 {
-    std::vector<QString> ids;
-    for (int id = 0; id < count; ++id)
-        ids.push_back(pattern.arg(id));
-    return ids;
-}
-
-struct Group
-{
-    Endpoints emitters;
-    Endpoints receivers;
-};
-
-std::vector<Group> makeGroups()
-{
-    std::vector<Group> groups(idCount);
+    std::vector<Group> groups(std::size_t(shape.ids));
     for (Group& group : groups) {
-        group.emitters = makeEndpoints(pairsPerId);
-        group.receivers = makeEndpoints(pairsPerId);
+        group.emitters = makeEndpoints(shape.emitters);
+        group.receivers = makeEndpoints(shape.receivers);
     }
     return groups;
 }
 
-void BM_ObjectsConnector_Register(benchmark::State& state)
+std::vector<QString> makeIds(const Shape& shape)
 {
-    const std::vector<QString> ids = makeIds(QStringLiteral("bench.id.%1"), idCount);
-    for (auto _ : state) {
-        std::vector<Group> groups = makeGroups();
-        for (int id = 0; id < idCount; ++id) {
-            for (int i = 0; i < pairsPerId; ++i) {
-                ObjectsConnector::registerEmitter(ids[id], groups[id].emitters[i].get(), SIGNAL(ping(int)));
-                ObjectsConnector::registerReceiver(ids[id], groups[id].receivers[i].get(), SLOT(onPing(int)));
-            }
+    std::vector<QString> ids;
+    for (int id = 0; id < shape.ids; ++id)
+        ids.push_back(QStringLiteral("bench.%1.%2.%3").arg(shape.emitters).arg(shape.receivers).arg(id));
+    return ids;
+}
+
+// Emitters and receivers of each ID registered in turn: emitter, receiver, emitter...
+void registerGroups(std::vector<Group>& groups, const std::vector<QString>& ids)
+{
+    for (std::size_t id = 0; id < groups.size(); ++id) {
+        const Group& group = groups[id];
+        for (std::size_t i = 0; i < std::max(group.emitters.size(), group.receivers.size()); ++i) {
+            if (i < group.emitters.size())
+                ObjectsConnector::registerEmitter(ids[id], group.emitters[i].get(), SIGNAL(ping(int)));
+            if (i < group.receivers.size())
+                ObjectsConnector::registerReceiver(ids[id], group.receivers[i].get(), SLOT(onPing(int)));
         }
+    }
+}
+
+void connectGroups(std::vector<Group>& groups, const std::vector<QString>&)
+{
+    for (Group& group : groups) {
+        for (auto& emitter : group.emitters) {
+            for (auto& receiver : group.receivers)
+                QObject::connect(emitter.get(), SIGNAL(ping(int)), receiver.get(), SLOT(onPing(int)));
+        }
+    }
+}
+
+// Every emitter emits its own number once; every receiver must have heard exactly the
+// numbers of its ID's emitters, once each.
+std::string fireEveryConnection(std::vector<Group>& groups)
+{
+    int value = 0;
+    long long connections = 0;
+    long long wrong = 0;
+    for (Group& group : groups) {
+        std::vector<int> sent;
+        for (auto& emitter : group.emitters) {
+            sent.push_back(value);
+            emit emitter->ping(value++);
+        }
+        for (auto& receiver : group.receivers) {
+            std::sort(receiver->heard.begin(), receiver->heard.end());
+            connections += (long long)sent.size();
+            const bool once = std::equal(receiver->heard.begin(), receiver->heard.end(), sent.begin(), sent.end());
+            wrong += once ? 0 : 1;
+            receiver->heard.clear();
+        }
+    }
+    if (wrong > 0)
+        return ZQtUtilBench::grouped(wrong) + " receivers heard wrong";
+    return ZQtUtilBench::grouped(connections) + " connections, each delivered once";
+}
+
+using Connect = void (*)(std::vector<Group>&, const std::vector<QString>&);
+
+void measure(benchmark::State& state, const Shape& shape, Connect connect)
+{
+    const std::vector<QString> ids = makeIds(shape);
+    for (auto _ : state) {
+        std::vector<Group> groups = makeGroups(shape);
+        connect(groups, ids);
+        state.PauseTiming();
+        ZQtUtilBench::result(fireEveryConnection(groups));
+        state.ResumeTiming();
         groups.clear();
     }
-    state.SetItemsProcessed(state.iterations() * idCount * pairsPerId * pairsPerId);
+    state.SetItemsProcessed(state.iterations() * shape.entries());
+}
+
+void BM_ObjectsConnector_Register(benchmark::State& state)
+{
+    measure(state, s_manyIds, registerGroups);
 }
 
 void BM_QObjectConnect_Direct(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<Group> groups = makeGroups();
-        for (Group& group : groups) {
-            for (auto& emitter : group.emitters) {
-                for (auto& receiver : group.receivers)
-                    QObject::connect(emitter.get(), SIGNAL(ping(int)), receiver.get(), SLOT(onPing(int)));
-            }
-        }
-        groups.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * idCount * pairsPerId * pairsPerId);
+    measure(state, s_manyIds, connectGroups);
 }
 
-// One emitter and range(0) - 1 receivers, all under one ID.
 void BM_ObjectsConnector_OneId(benchmark::State& state)
 {
-    const QString id = QStringLiteral("bench.one");
-    const int receiverCount = int(state.range(0)) - 1;
-    for (auto _ : state) {
-        auto emitter = std::make_unique<Endpoint>();
-        Endpoints receivers = makeEndpoints(receiverCount);
-        ObjectsConnector::registerEmitter(id, emitter.get(), SIGNAL(ping(int)));
-        for (auto& receiver : receivers)
-            ObjectsConnector::registerReceiver(id, receiver.get(), SLOT(onPing(int)));
-        receivers.clear();
-        emitter.reset();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    measure(state, oneId(int(state.range(0))), registerGroups);
 }
 
 void BM_QObjectConnect_OneEmitter(benchmark::State& state)
 {
-    const int receiverCount = int(state.range(0)) - 1;
-    for (auto _ : state) {
-        auto emitter = std::make_unique<Endpoint>();
-        Endpoints receivers = makeEndpoints(receiverCount);
-        for (auto& receiver : receivers)
-            QObject::connect(emitter.get(), SIGNAL(ping(int)), receiver.get(), SLOT(onPing(int)));
-        receivers.clear();
-        emitter.reset();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    measure(state, oneId(int(state.range(0))), connectGroups);
 }
 
-// range(0) / 2 IDs, each with one emitter and one receiver.
 void BM_ObjectsConnector_AcrossIds(benchmark::State& state)
 {
-    const int pairCount = int(state.range(0)) / 2;
-    const std::vector<QString> ids = makeIds(QStringLiteral("bench.pair.%1"), pairCount);
-    for (auto _ : state) {
-        Endpoints emitters = makeEndpoints(pairCount);
-        Endpoints receivers = makeEndpoints(pairCount);
-        for (int i = 0; i < pairCount; ++i) {
-            ObjectsConnector::registerEmitter(ids[i], emitters[i].get(), SIGNAL(ping(int)));
-            ObjectsConnector::registerReceiver(ids[i], receivers[i].get(), SLOT(onPing(int)));
-        }
-        emitters.clear();
-        receivers.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    measure(state, pairPerId(int(state.range(0))), registerGroups);
 }
 
 void BM_QObjectConnect_Pairs(benchmark::State& state)
 {
-    const int pairCount = int(state.range(0)) / 2;
-    for (auto _ : state) {
-        Endpoints emitters = makeEndpoints(pairCount);
-        Endpoints receivers = makeEndpoints(pairCount);
-        for (int i = 0; i < pairCount; ++i)
-            QObject::connect(emitters[i].get(), SIGNAL(ping(int)), receivers[i].get(), SLOT(onPing(int)));
-        emitters.clear();
-        receivers.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    measure(state, pairPerId(int(state.range(0))), connectGroups);
 }
+
+// The memory cases: the objects alone, and the objects registered or connected.
+template <Shape (*shapeOf)(int), Connect connect>
+void memoryCase(int entries)
+{
+    const Shape shape = shapeOf(entries);
+    const std::vector<QString> ids = makeIds(shape);
+    std::vector<Group> groups = makeGroups(shape);
+    if constexpr (connect != nullptr)
+        connect(groups, ids);
+    ZQtUtilBench::measurePeak();
+    ZQtUtilBench::result(fireEveryConnection(groups));
+}
+
+constexpr int s_memoryEntries = 10000;
 
 } // namespace
 
-BENCHMARK(BM_ObjectsConnector_Register)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QObjectConnect_Direct)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ObjectsConnector_OneId)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_QObjectConnect_OneEmitter)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ObjectsConnector_AcrossIds)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_QObjectConnect_Pairs)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-ZQTUTIL_BENCH_COMPARE("ObjectsConnector, 10k pairs under 1k IDs", "BM_ObjectsConnector_Register", s_directConnect,
-    "BM_QObjectConnect_Direct", 1.5);
-ZQTUTIL_BENCH_SCALING("ObjectsConnector, one ID", "entry", "BM_ObjectsConnector_OneId", s_directConnect,
-    "BM_QObjectConnect_OneEmitter", {100, 1000, 10000});
-ZQTUTIL_BENCH_SCALING("ObjectsConnector, a pair per ID", "entry", "BM_ObjectsConnector_AcrossIds", s_directConnect,
-    "BM_QObjectConnect_Pairs", {100, 1000, 10000});
+ZQTUTIL_BENCH_COMPARE("ObjectsConnector, 10k pairs under 1k IDs", ZQTUTIL_BENCH_RUN(BM_ObjectsConnector_Register),
+    s_directConnect, ZQTUTIL_BENCH_RUN(BM_QObjectConnect_Direct), 1.5);
+ZQTUTIL_BENCH_SCALING("ObjectsConnector, one ID", "entry", ZQTUTIL_BENCH_RUN(BM_ObjectsConnector_OneId),
+    s_directConnect, ZQTUTIL_BENCH_RUN(BM_QObjectConnect_OneEmitter), {100, 1000, 10000, 30000}, 2.0);
+ZQTUTIL_BENCH_SCALING("ObjectsConnector, a pair per ID", "entry", ZQTUTIL_BENCH_RUN(BM_ObjectsConnector_AcrossIds),
+    s_directConnect, ZQTUTIL_BENCH_RUN(BM_QObjectConnect_Pairs), {100, 1000, 10000, 30000});
+ZQTUTIL_BENCH_MEMORY("ObjectsConnector, 10k entries under one ID", s_memoryEntries,
+    memoryCase<oneId, registerGroups>, s_directConnect, memoryCase<oneId, connectGroups>, memoryCase<oneId, nullptr>,
+    2.0);
+ZQTUTIL_BENCH_MEMORY("ObjectsConnector, 10k entries, a pair per ID", s_memoryEntries,
+    memoryCase<pairPerId, registerGroups>, s_directConnect, memoryCase<pairPerId, connectGroups>,
+    memoryCase<pairPerId, nullptr>, 0);
 
 #include "bench_ObjectsConnector.moc"

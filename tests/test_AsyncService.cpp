@@ -1,4 +1,5 @@
 #include <Util/AsyncService.h>
+#include <Util/FunctorExecutionForwarder.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

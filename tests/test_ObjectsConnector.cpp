@@ -161,6 +161,44 @@ TEST(ObjectsConnector, RepeatedRegistrationGivesOneConnectionAndOneUnregisterRem
     EXPECT_EQ(receiver.values, (std::vector<int>{1})) << "both entries and the connection are gone";
 }
 
+// A connection made outside the registry between the same emitter signal and receiver slot
+// is not made twice, whichever side registers first and however many other receivers share
+// the ID (the registry looks for the existing connection from either side).
+TEST(ObjectsConnector, ConnectionsMadeByOthersAreNotDuplicated)
+{
+    struct Case
+    {
+        const char* name;
+        Order order;
+        int otherReceivers;
+    };
+    const Case cases[] = {
+        {"emitter first, alone", Order::EmitterFirst, 0},
+        {"receiver first, alone", Order::ReceiverFirst, 0},
+        {"emitter first, among receivers", Order::EmitterFirst, 5},
+        {"receiver first, among receivers", Order::ReceiverFirst, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = currentTestId() + c.name;
+        Emitter emitter;
+        Receiver connected;
+        std::vector<std::unique_ptr<Receiver>> others;
+        std::vector<Receiver*> receivers;
+        for (int i = 0; i < c.otherReceivers; ++i) {
+            others.push_back(std::make_unique<Receiver>());
+            receivers.push_back(others.back().get());
+        }
+        receivers.push_back(&connected);
+        ASSERT_TRUE(QObject::connect(&emitter, SIGNAL(ping(int)), &connected, SLOT(onPing(int))));
+        registerPair(c.order, id, {&emitter}, receivers);
+
+        emit emitter.ping(9);
+        for (Receiver* receiver : receivers)
+            EXPECT_EQ(receiver->values, (std::vector<int>{9}));
+    }
+}
+
 TEST(ObjectsConnector, MacroAndBareSignaturesAreTheSameSignal)
 {
     const QString id = currentTestId();

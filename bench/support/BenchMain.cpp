@@ -1,11 +1,11 @@
 #include "support/Comparison.h"
 
-#include <QApplication>
+#include <QByteArray>
+#include <QtGlobal>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     return ZQtUtilBench::runBenchmarks(argc, argv);
 }

@@ -1,10 +1,10 @@
 // zqtutil-bench-report <results.tsv> <folder> [<options> [<Qt 6 results.tsv>]]: turns the
 // results that the benchmark programs of one scripts/bench run appended to <results.tsv> into
-// <folder>/PERFORMANCE.md (the comparison and scaling tables, with the machine they ran on)
-// and <folder>/performance.png (a bar chart of the ratios, each with its goal marked), and
-// prints both tables. <options> is the benchmark options text the run was made with. The
-// comparisons of <Qt 6 results.tsv>, measured by the same programs built against Qt 6, stand
-// beside those of Qt 5 in the table and the chart.
+// <folder>/PERFORMANCE.md (the comparison, memory, scaling and growth tables, with the machine
+// they ran on) and <folder>/performance.png (a bar chart of the time and memory ratios, each
+// with its spread and goal marked), and prints the tables. <options> is the benchmark options
+// text the run was made with. The comparisons and growth goals of <Qt 6 results.tsv>, measured
+// by the same programs built against Qt 6, stand beside those of Qt 5.
 #include "support/Results.h"
 
 #include <QDateTime>
@@ -30,7 +30,17 @@ struct Bar
 {
     QString title;
     double ratio;
+    double low; // the spread of the pairs' ratios
+    double high;
     double goal;
+    bool met; // four pairs in five within the goal
+};
+
+// The bars of one section of the chart, under its heading.
+struct Section
+{
+    QString heading;
+    QList<Bar> bars;
 };
 
 // The processor's model name, where the system tells it.
@@ -46,6 +56,16 @@ QString processorName()
     return QSysInfo::currentCpuArchitecture();
 }
 
+// The Qt 6 rows of `qt6` named as such, to stand in one table with Qt 5's.
+std::vector<GrowthResult> withQt6(std::vector<GrowthResult> growth, const std::vector<GrowthResult>& qt6)
+{
+    for (GrowthResult g : qt6) {
+        g.series += " (Qt 6)";
+        growth.push_back(g);
+    }
+    return growth;
+}
+
 bool writeReport(const Results& results, const Results& qt6, const std::string& fileName, const std::string& options)
 {
     std::ofstream out(fileName, std::ios::trunc);
@@ -57,83 +77,143 @@ bool writeReport(const Results& results, const Results& qt6, const std::string& 
         << QSysInfo::kernelType().toStdString() << ' ' << QSysInfo::kernelVersion().toStdString()
         << ". Options: " << (options.empty() ? std::string("none") : options) << ".\n\n"
         << "## ZQtUtil beside its peers\n\n"
-        << "Each row measures ZQtUtil and the peer a user would otherwise pick (the *beside* column), side by\n"
-        << "side in one run. Figures are real time per benchmark iteration: the median over the repetitions,\n"
-        << "± their coefficient of variation. The ratio is ZQtUtil / peer (below 1 is faster) and must not\n"
-        << "exceed the goal. Rows marked *absolute goal* have no peer: their figure must stay under a time of\n"
-        << "its own."
+        << "Each row measures ZQtUtil and the peer a user would otherwise pick (the *beside* column) in pairs of\n"
+        << "repetitions, one right after the other: ZQtUtil, peer, ZQtUtil, peer... *checked* is what both sides\n"
+        << "produced, compared outside the timed part; the run fails when they differ. Figures are real time per\n"
+        << "iteration: the median of the repetitions, ± half their range. The ratio is the median of the pairs'\n"
+        << "ratios ZQtUtil / peer (below 1 is faster) and *spread* the lowest and the highest of them; a goal is\n"
+        << "met when at least four pairs in five are within it. Rows marked *absolute goal* have no peer: their\n"
+        << "time must stay under a time of its own. Rows without a goal only show the figures."
         << (qt6.comparisons.empty() ? ""
                                     : " The *Qt 6* columns are the same measurements by the programs built against\n"
-                                      "Qt 6, beside its own peers; *-* where the peer has no Qt 6 build here.")
+                                      "Qt 6 (the units benchmark's peer exists for Qt 5 only).")
         << "\n\n"
-        << comparisonTable(results.comparisons, TableStyle::Markdown, qt6.comparisons) << '\n'
+        << comparisonTable(results.comparisons, Measure::Time, TableStyle::Markdown, qt6.comparisons) << '\n'
+        << "## Memory\n\n"
+        << "Each side runs in a child process of its own, repetitions interleaved as above. Its figure is the\n"
+        << "process's peak resident size (`VmHWM`, the peak reset just before the case) above the same\n"
+        << "program's baseline, divided by the items: the baseline builds what both sides work on (the objects\n"
+        << "to connect), or, where there is nothing of the kind, is the same case with no items.\n\n"
+        << comparisonTable(results.comparisons, Measure::Memory, TableStyle::Markdown, qt6.comparisons) << '\n'
         << "![ratios](performance.png)\n\n"
         << "## How the cost grows\n\n"
         << "Each series repeats one measurement at growing sizes and divides the time by the number of\n"
         << "items. *× smallest* is the cost per item relative to the series' smallest size: a flat series\n"
-        << "stays near 1.00×.\n\n"
-        << scalingTable(results.scaling, TableStyle::Markdown);
+        << "stays near 1.00×. The series are Qt 5's.\n\n"
+        << scalingTable(results.scaling, TableStyle::Markdown) << '\n'
+        << "Where a series must stay flat, the cost per item at its largest size over that at its smallest,\n"
+        << "repetition by repetition (the peer's, the same way, for comparison):\n\n"
+        << growthTable(withQt6(results.growth, qt6.growth), TableStyle::Markdown);
     out.close();
     return !out.fail();
 }
 
-void addBars(QList<Bar>& bars, const Results& results, const QString& suffix)
+Bar barOf(const QString& title, const ComparisonResult& row, double goal)
 {
-    for (const ComparisonResult& c : results.comparisons) {
-        if (c.absolute())
-            bars.append({QString::fromStdString(c.title) + suffix + QStringLiteral(" (time / goal)"), c.ratio(), 1.0});
-        else
-            bars.append({QString::fromStdString(c.title) + suffix, c.ratio(), c.goal});
-    }
+    const std::vector<double> ratios = row.ratios();
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {title, median(ratios), *low, *high, goal, row.met()};
 }
 
+void addBar(Section& time, Section& memory, const ComparisonResult& c, const QString& suffix)
+{
+    const QString title = QString::fromStdString(c.title) + suffix;
+    if (c.measure == Measure::Memory)
+        memory.bars.append(barOf(title, c, c.goal));
+    else if (c.absolute())
+        time.bars.append(barOf(title + QStringLiteral(" (time / goal)"), c, 1.0));
+    else
+        time.bars.append(barOf(title, c, c.goal));
+}
+
+QList<Section> sectionsOf(const Results& results, const Results& qt6)
+{
+    Section time{QStringLiteral("time, ZQtUtil / peer"), {}};
+    Section memory{QStringLiteral("memory per item, ZQtUtil / peer"), {}};
+    // The rows with a goal, each followed by its Qt 6 twin; those without one are in the tables.
+    const auto charted = [](const ComparisonResult& c) { return c.hasGoal() && !c.ours.empty(); };
+    for (const ComparisonResult& c : results.comparisons) {
+        if (!charted(c))
+            continue;
+        addBar(time, memory, c, QString());
+        for (const ComparisonResult& other : qt6.comparisons) {
+            if (charted(other) && other.measure == c.measure && other.title == c.title && other.peerLabel == c.peerLabel)
+                addBar(time, memory, other, QStringLiteral(" (Qt 6)"));
+        }
+    }
+    QList<Section> sections;
+    for (const Section& section : {time, memory}) {
+        if (!section.bars.isEmpty())
+            sections.append(section);
+    }
+    return sections;
+}
+
+// A bar per row, the spread of its pairs as a whisker, the goal as a black mark; green where
+// the goal is met, red where not.
 bool drawChart(const Results& results, const Results& qt6, const QString& fileName)
 {
-    QList<Bar> bars;
-    addBars(bars, results, QString());
-    addBars(bars, qt6, QStringLiteral(" (Qt 6)"));
-
+    const QList<Section> sections = sectionsOf(results, qt6);
     QFont font("DejaVu Sans", 10);
+    QFont bold = font;
+    bold.setBold(true);
     const QFontMetrics metrics(font);
     int labelWidth = 0;
     double largest = 1.0;
-    for (const Bar& bar : bars) {
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.title));
-        largest = std::max({largest, bar.ratio, bar.goal});
+    int rows = 0;
+    for (const Section& section : sections) {
+        rows += 1 + section.bars.size();
+        for (const Bar& bar : section.bars) {
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.title));
+            largest = std::max({largest, bar.high, bar.goal});
+        }
     }
     const int rowHeight = 28;
     const int margin = 16;
     const int plotWidth = 560;
-    const int top = margin + rowHeight;
-    const QSize size(margin * 3 + labelWidth + plotWidth + 60, top + rowHeight * bars.size() + margin * 2);
+    const int top = margin;
+    const QSize size(margin * 3 + labelWidth + plotWidth + 60, top + rowHeight * rows + margin * 2);
     const double scale = plotWidth / (largest * 1.1);
+    const int plotLeft = margin * 2 + labelWidth;
 
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(font);
-    const int plotLeft = margin * 2 + labelWidth;
-    painter.drawText(QRect(plotLeft, margin, plotWidth, rowHeight), Qt::AlignVCenter,
-        QStringLiteral("ratio ZQtUtil / peer (lower is faster; | marks the goal)"));
-
-    for (int index = 0; index < bars.size(); ++index) {
-        const Bar& bar = bars[index];
-        const int y = top + index * rowHeight;
+    int y = top;
+    for (const Section& section : sections) {
         painter.setPen(Qt::black);
-        painter.drawText(QRect(margin, y, labelWidth, rowHeight), Qt::AlignVCenter | Qt::AlignRight, bar.title);
-        const QColor colour = bar.ratio <= bar.goal ? QColor(0x43, 0xa0, 0x47) : QColor(0xe5, 0x39, 0x35);
-        const QRectF rectangle(plotLeft, y + 5, bar.ratio * scale, rowHeight - 10);
-        painter.fillRect(rectangle, colour);
-        const double goalX = plotLeft + bar.goal * scale;
-        painter.setPen(QPen(Qt::black, 2));
-        painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
-        painter.drawText(QRectF(std::max(rectangle.right(), goalX) + 6, y, 60, rowHeight), Qt::AlignVCenter,
-            QString::number(bar.ratio, 'f', 2));
+        painter.setFont(bold);
+        painter.drawText(QRect(plotLeft, y, plotWidth, rowHeight), Qt::AlignVCenter,
+            section.heading + QStringLiteral(" (lower is better; | marks the goal)"));
+        painter.setFont(font);
+        y += rowHeight;
+        const int sectionTop = y;
+        for (const Bar& bar : section.bars) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(margin, y, labelWidth, rowHeight), Qt::AlignVCenter | Qt::AlignRight, bar.title);
+            const QColor colour = bar.met ? QColor(0x43, 0xa0, 0x47) : QColor(0xe5, 0x39, 0x35);
+            const QRectF rectangle(plotLeft, y + 6, bar.ratio * scale, rowHeight - 12);
+            painter.fillRect(rectangle, colour);
+            painter.setPen(QPen(Qt::darkGray, 1));
+            const double middle = y + rowHeight / 2.0;
+            painter.drawLine(QPointF(plotLeft + bar.low * scale, middle), QPointF(plotLeft + bar.high * scale, middle));
+            painter.drawLine(QPointF(plotLeft + bar.low * scale, middle - 4), QPointF(plotLeft + bar.low * scale, middle + 4));
+            painter.drawLine(
+                QPointF(plotLeft + bar.high * scale, middle - 4), QPointF(plotLeft + bar.high * scale, middle + 4));
+            const double goalX = plotLeft + bar.goal * scale;
+            painter.setPen(QPen(Qt::black, 2));
+            painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
+            const double right = std::max({rectangle.right(), plotLeft + bar.high * scale, goalX});
+            painter.setPen(Qt::black);
+            painter.drawText(
+                QRectF(right + 6, y, 60, rowHeight), Qt::AlignVCenter, QString::number(bar.ratio, 'f', 2));
+            y += rowHeight;
+        }
+        // The parity line: ratio 1.0.
+        painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+        painter.drawLine(QPointF(plotLeft + scale, sectionTop), QPointF(plotLeft + scale, y));
     }
-    // The parity line: ratio 1.0.
-    painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-    painter.drawLine(QPointF(plotLeft + scale, top), QPointF(plotLeft + scale, top + rowHeight * bars.size()));
     painter.end();
     return image.save(fileName);
 }
@@ -155,12 +235,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zqtutil-bench-report: no comparisons in %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s\n%s", comparisonTable(results.comparisons, TableStyle::Console, qt6.comparisons).c_str(),
-        scalingTable(results.scaling, TableStyle::Console).c_str());
+    std::printf("%s\n%s\n%s\n%s",
+        comparisonTable(results.comparisons, Measure::Time, TableStyle::Console, qt6.comparisons).c_str(),
+        comparisonTable(results.comparisons, Measure::Memory, TableStyle::Console, qt6.comparisons).c_str(),
+        scalingTable(results.scaling, TableStyle::Console).c_str(),
+        growthTable(withQt6(results.growth, qt6.growth), TableStyle::Console).c_str());
 
     const QDir folder(QString::fromLocal8Bit(argv[2]));
-    if (!writeReport(
-            results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(), argc >= 4 ? argv[3] : "")) {
+    if (!writeReport(results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(),
+            argc >= 4 ? argv[3] : "")) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write PERFORMANCE.md in %s\n", argv[2]);
         return 1;
     }
