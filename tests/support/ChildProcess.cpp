@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, int report
     int fds[2];
     if (arguments.empty() || pipe2(fds, O_CLOEXEC) != 0)
         return;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -22,6 +24,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, int report
         return;
     }
     if (pid == 0) {
+        // The program ends with the suite, even one that crashed or was cut short: a server
+        // left running would keep the suite's output open, and CTest waiting for it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+            _exit(127);
         // dup2 clears close-on-exec on the copy the program keeps.
         if (dup2(fds[1], reportFd) < 0)
             _exit(127);

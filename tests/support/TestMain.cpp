@@ -2,7 +2,10 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <glog/logging.h>
 #include <gtest/gtest.h>
@@ -33,6 +36,17 @@ int main(int argc, char** argv)
     {
         QApplication application(argc, argv);
         status = RUN_ALL_TESTS();
+        // Qt 5.15's Wayland client now and then deadlocks while the application goes (its
+        // event thread waits in wl_display_read_events for a read that the main thread,
+        // waiting for that thread, never makes). The results are in by then: a teardown
+        // that hangs ends the process with them instead of running into CTest's time limit.
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            std::thread([status] {
+                std::this_thread::sleep_for(std::chrono::seconds(30));
+                std::fprintf(stderr, "test main: Qt's Wayland client did not shut down in 30 s; exiting with the results\n");
+                std::_Exit(status);
+            }).detach();
+        }
     }
     google::ShutdownGoogleLogging();
     return status;
