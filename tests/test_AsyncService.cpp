@@ -826,7 +826,7 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
     std::atomic<int> runs{0};
     int ends = 0;
     int newCallbackEnds = 0;
-    std::atomic<bool> laterTaskRan{false};
+    bool laterTaskEnded = false;
 
     auto* task = new Task;
     task->work = [&, witness](Reporter* reporter) {
@@ -840,7 +840,9 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
     const std::function<void()> onEnd = [&] {
         ++ends;
         if (row.reentry == Reentry::DestroyService) {
-            service->post([&](Reporter*) { laterTaskRan = true; });
+            // Its job may start before the service goes (the worker is idle); its end is
+            // never delivered.
+            service->post([](Reporter*) {}).onFinished([&] { laterTaskEnded = true; });
             service.reset();
             return;
         }
@@ -872,7 +874,7 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !service; }, 10000));
         QTest::qWait(20);
         EXPECT_EQ(ends, 1);
-        EXPECT_FALSE(laterTaskRan.load());
+        EXPECT_FALSE(laterTaskEnded);
     } else {
         ASSERT_TRUE(drain(*service));
         const int expectedEnds = row.reentry == Reentry::RepostWithNewCallback ? 1 : endsWanted;
