@@ -4,6 +4,7 @@
 #include <Util/AutoLauncher.h>
 
 #include "support/LogCapture.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +67,13 @@ protected:
             m_launcher->RemoveFromAutorun(name);
     }
 
+    // A name of the test's own: ctest runs the cases side by side, and they share the Run
+    // key of the prefix's registry.
+    static QString entry(const QString& suffix = QString())
+    {
+        return "ZQtUtil Test " + ZQtUtilTest::currentTestId() + suffix;
+    }
+
     bool add(const QString& name, const QString& program, const QStringList& arguments)
     {
         m_names << name;
@@ -91,8 +99,8 @@ TEST_F(RunKeyForm, ValueSplitsIntoTheProgramAndArgumentsGiven)
     };
     for (const QStringList& arguments : argumentLists) {
         SCOPED_TRACE(arguments.join('|').toStdString());
-        ASSERT_TRUE(add("ZQtUtil Test", program, arguments));
-        const std::optional<QString> stored = runValue("ZQtUtil Test");
+        ASSERT_TRUE(add(entry(), program, arguments));
+        const std::optional<QString> stored = runValue(entry());
         ASSERT_TRUE(stored);
         EXPECT_EQ(systemSplit(*stored), QStringList(program) + arguments) << stored->toStdString();
     }
@@ -100,22 +108,24 @@ TEST_F(RunKeyForm, ValueSplitsIntoTheProgramAndArgumentsGiven)
 
 TEST_F(RunKeyForm, EntriesAreFoundListedAndRemovedByTheirExactName)
 {
-    ASSERT_TRUE(add("ZQtUtil Test A", "C:\\a.exe", {}));
-    ASSERT_TRUE(add("ZQtUtil Test B", "C:\\b.exe", {"--b"}));
-    EXPECT_TRUE(m_launcher->IsInAutorun("ZQtUtil Test A"));
-    EXPECT_FALSE(m_launcher->IsInAutorun("ZQtUtil Test"));
+    const QString a = entry(" A");
+    const QString b = entry(" B");
+    ASSERT_TRUE(add(a, "C:\\a.exe", {}));
+    ASSERT_TRUE(add(b, "C:\\b.exe", {"--b"}));
+    EXPECT_TRUE(m_launcher->IsInAutorun(a));
+    EXPECT_FALSE(m_launcher->IsInAutorun(entry()));
     const QStringList names = m_launcher->GetAutorunNames();
-    EXPECT_TRUE(names.contains("ZQtUtil Test A") && names.contains("ZQtUtil Test B")) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains(a) && names.contains(b)) << names.join(',').toStdString();
 
     // Adding again replaces the value.
-    ASSERT_TRUE(add("ZQtUtil Test A", "C:\\other.exe", {"x"}));
-    EXPECT_EQ(systemSplit(runValue("ZQtUtil Test A").value_or(QString())), QStringList({"C:\\other.exe", "x"}));
+    ASSERT_TRUE(add(a, "C:\\other.exe", {"x"}));
+    EXPECT_EQ(systemSplit(runValue(a).value_or(QString())), QStringList({"C:\\other.exe", "x"}));
 
-    EXPECT_TRUE(m_launcher->RemoveFromAutorun("ZQtUtil Test A"));
-    EXPECT_FALSE(runValue("ZQtUtil Test A"));
-    EXPECT_FALSE(m_launcher->IsInAutorun("ZQtUtil Test A"));
-    EXPECT_TRUE(runValue("ZQtUtil Test B"));
-    EXPECT_TRUE(m_launcher->RemoveFromAutorun("ZQtUtil Test A")) << "removing what is not there succeeds";
+    EXPECT_TRUE(m_launcher->RemoveFromAutorun(a));
+    EXPECT_FALSE(runValue(a));
+    EXPECT_FALSE(m_launcher->IsInAutorun(a));
+    EXPECT_TRUE(runValue(b));
+    EXPECT_TRUE(m_launcher->RemoveFromAutorun(a)) << "removing what is not there succeeds";
     EXPECT_FALSE(m_launcher->RemoveFromAutorun(""));
 }
 
