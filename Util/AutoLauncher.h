@@ -75,7 +75,8 @@ enum class AutoLauncherImplType {
     /// start with one of "@-:+!" (ExecStart's prefixes) nor hold a quote, a back slash, a
     /// "$", a tab or a line break, which systemd does not take in a program's name.
     ///
-    /// Each command may take 5000 ms; one that takes longer counts as failed and is stopped. Adding fails when the command reports failure; removing succeeds when the
+    /// Each command may take 5000 ms; one that takes longer counts as failed and is stopped. Adding fails when the
+    /// command reports failure; removing succeeds when the
     /// command ran, whether or not there was an entry. GetAutorunNames() is always empty.
     TaskScheduler = 1,
 };

@@ -101,7 +101,8 @@ private:
     void compact()
     {
         if (m_walks == 0)
-            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.live(); }),
+            m_entries.erase(
+                std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.live(); }),
                 m_entries.end());
     }
 

@@ -102,7 +102,8 @@ void postThreadPool(OneThreadPool& pool, Ends& ends)
 {
     for (int job = 0; job < ends.jobs(); ++job) {
         pool.start([&ends, job] {
-            QMetaObject::invokeMethod(&ends, [&ends, job] { ends.ended(job); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &ends, [&ends, job] { ends.ended(job); }, Qt::QueuedConnection);
         });
     }
 }
@@ -362,5 +363,5 @@ ZQTUTIL_BENCH_COMPARE("AsyncService, 1M progress values coalesced, owner-thread 
     ZQTUTIL_BENCH_RUN(BM_QFutureWatcher_ThrottledProgress).withManualTime().withIterations(10), 1.0);
 ZQTUTIL_BENCH_SCALING("AsyncService, jobs queued at once", "task", ZQTUTIL_BENCH_RUN(BM_AsyncService_EmptyJobs),
     s_threadPool, ZQTUTIL_BENCH_RUN(BM_ThreadPool_EmptyJobs), {1, 10, 100, 1000, 10000, 100000});
-ZQTUTIL_BENCH_MEMORY("AsyncService, 100k queued jobs", 100000, AsyncServiceQueued, s_threadPool, ThreadPoolQueued,
-    nullptr, 1.0);
+ZQTUTIL_BENCH_MEMORY(
+    "AsyncService, 100k queued jobs", 100000, AsyncServiceQueued, s_threadPool, ThreadPoolQueued, nullptr, 1.0);

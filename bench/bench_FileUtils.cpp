@@ -208,7 +208,8 @@ void MeasureSize(benchmark::State& state, Measure measure)
 
 void BM_GetPathSize(benchmark::State& state)
 {
-    MeasureSize(state, [](const SharedTree& tree) { return Zelvan::Util::GetPathSize(Zelvan::ioPath(tree.root().c_str())); });
+    MeasureSize(
+        state, [](const SharedTree& tree) { return Zelvan::Util::GetPathSize(Zelvan::ioPath(tree.root().c_str())); });
 }
 
 void BM_FilesystemSize(benchmark::State& state)
@@ -218,7 +219,8 @@ void BM_FilesystemSize(benchmark::State& state)
 
 void BM_PathSizeProgram(benchmark::State& state)
 {
-    const std::string program = QDir(QCoreApplication::applicationDirPath()).filePath("zqtutil-path-size").toStdString();
+    const std::string program =
+        QDir(QCoreApplication::applicationDirPath()).filePath("zqtutil-path-size").toStdString();
     MeasureSize(state, [&program](const SharedTree& tree) {
         std::string output;
         return Run({program, tree.root()}, &output) ? LeadingNumber(output) : -1;
@@ -262,7 +264,8 @@ void RemoveFreshTrees(benchmark::State& state, Remove remove)
 
 void BM_RemoveDir(benchmark::State& state)
 {
-    RemoveFreshTrees(state, [](const std::string& root) { Zelvan::Util::RemoveDir(QString::fromStdString(root), 0, true); });
+    RemoveFreshTrees(
+        state, [](const std::string& root) { Zelvan::Util::RemoveDir(QString::fromStdString(root), 0, true); });
 }
 
 void BM_RmRf(benchmark::State& state)

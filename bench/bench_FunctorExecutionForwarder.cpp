@@ -41,7 +41,8 @@ struct Ran
 
     std::string verdict() const
     {
-        return ZQtUtilBench::grouped(count) + (inOrder ? " functions, each once, in order" : " functions, out of order");
+        return ZQtUtilBench::grouped(count)
+            + (inOrder ? " functions, each once, in order" : " functions, out of order");
     }
 };
 

@@ -215,9 +215,8 @@ ZQTUTIL_BENCH_SCALING("ObjectsConnector, one ID", "entry", ZQTUTIL_BENCH_RUN(BM_
     s_directConnect, ZQTUTIL_BENCH_RUN(BM_QObjectConnect_OneEmitter), {100, 1000, 10000, 30000}, 2.0);
 ZQTUTIL_BENCH_SCALING("ObjectsConnector, a pair per ID", "entry", ZQTUTIL_BENCH_RUN(BM_ObjectsConnector_AcrossIds),
     s_directConnect, ZQTUTIL_BENCH_RUN(BM_QObjectConnect_Pairs), {100, 1000, 10000, 30000});
-ZQTUTIL_BENCH_MEMORY("ObjectsConnector, 10k entries under one ID", s_memoryEntries,
-    memoryCase<oneId, registerGroups>, s_directConnect, memoryCase<oneId, connectGroups>, memoryCase<oneId, nullptr>,
-    2.0);
+ZQTUTIL_BENCH_MEMORY("ObjectsConnector, 10k entries under one ID", s_memoryEntries, memoryCase<oneId, registerGroups>,
+    s_directConnect, memoryCase<oneId, connectGroups>, memoryCase<oneId, nullptr>, 2.0);
 ZQTUTIL_BENCH_MEMORY("ObjectsConnector, 10k entries, a pair per ID", s_memoryEntries,
     memoryCase<pairPerId, registerGroups>, s_directConnect, memoryCase<pairPerId, connectGroups>,
     memoryCase<pairPerId, nullptr>, 0);

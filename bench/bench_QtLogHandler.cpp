@@ -108,7 +108,8 @@ std::string RecordsSince(qint64 start)
     }
     if (others > 0)
         return ZQtUtilBench::grouped(others) + " other records";
-    return records == 0 ? std::string("nothing written") : ZQtUtilBench::grouped(records) + " records: " + s_prefixedText;
+    return records == 0 ? std::string("nothing written")
+                        : ZQtUtilBench::grouped(records) + " records: " + s_prefixedText;
 }
 
 template <class Write>

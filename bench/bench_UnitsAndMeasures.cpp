@@ -88,8 +88,7 @@ void BM_KFormat_FormatDuration(benchmark::State& state)
 } // namespace
 
 ZQTUTIL_BENCH_COMPARE("FormatFileSize, 12 sizes", ZQTUTIL_BENCH_RUN(BM_FormatFileSize), "KFormat::formatByteSize",
-    ZQTUTIL_BENCH_RUN(BM_KFormat_FormatByteSize), 1.0,
-    {{11}, "KFormat goes on past TB: 15.6 EB beside 16370904.6 TB"});
+    ZQTUTIL_BENCH_RUN(BM_KFormat_FormatByteSize), 1.0, {{11}, "KFormat goes on past TB: 15.6 EB beside 16370904.6 TB"});
 ZQTUTIL_BENCH_COMPARE("FormatDuration, 10 durations", ZQTUTIL_BENCH_RUN(BM_FormatDuration), "KFormat::formatDuration",
     ZQTUTIL_BENCH_RUN(BM_KFormat_FormatDuration), 1.0,
     {{0, 1, 2, 3}, "below a minute KFormat writes the minutes: 0:00.999 beside 0.999"});

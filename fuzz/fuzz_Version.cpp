@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         && std::none_of(separator.begin(), separator.end(), [](char c) { return std::isdigit((unsigned char)c); });
     if (separatorIsPlain
         && VersionLib::VersionFromString(VersionLib::VersionToString(version, VersionLib::Full, separator), separator)
-               != version)
+            != version)
         std::abort();
     if (printed.empty())
         std::abort();

@@ -432,7 +432,8 @@ TEST(QtLogHandlerLife, InstallsOnFirstUseAndRestoresAtShutdown)
 {
     QProcess host;
     // Text: the host prints its lines the platform's way.
-    host.start(QStringLiteral(ZQTUTIL_TEST_QTLOGHANDLER_FIRST_USE), QStringList(), QIODevice::ReadOnly | QIODevice::Text);
+    host.start(
+        QStringLiteral(ZQTUTIL_TEST_QTLOGHANDLER_FIRST_USE), QStringList(), QIODevice::ReadOnly | QIODevice::Text);
     ASSERT_TRUE(host.waitForFinished(30000)) << host.errorString().toStdString();
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0);

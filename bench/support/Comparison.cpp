@@ -242,8 +242,8 @@ Check compare(const std::vector<std::string>& ours, bool oursAgreed, const std::
     const std::size_t matched = ours.size() - known.items.size();
     if (known.items.empty())
         return {"the same " + std::to_string(matched) + " texts", true};
-    return {"the same " + std::to_string(matched) + " of " + std::to_string(ours.size()) + " texts; " + known.why,
-        true};
+    return {
+        "the same " + std::to_string(matched) + " of " + std::to_string(ours.size()) + " texts; " + known.why, true};
 }
 
 // Both sides' results, each the same over its repetitions, compared.
@@ -253,7 +253,8 @@ Check compareMemory(const MemoryFigures& figures)
         return std::equal(results.begin() + 1, results.end(), results.begin());
     };
     const std::vector<std::string> peer{figures.peerResults.front()};
-    return compare({figures.oursResults.front()}, allSame(figures.oursResults), &peer, allSame(figures.peerResults), {});
+    return compare(
+        {figures.oursResults.front()}, allSame(figures.oursResults), &peer, allSame(figures.peerResults), {});
 }
 
 // --- the command line ---
@@ -323,8 +324,7 @@ Results collect(Pairings& pairings)
             for (double& ns : peer.ns)
                 ns /= double(size);
             const bool withPeer = s.peer.function && peer.complete;
-            const Check check =
-                compare(ours.result, ours.agreed, withPeer ? &peer.result : nullptr, peer.agreed, {});
+            const Check check = compare(ours.result, ours.agreed, withPeer ? &peer.result : nullptr, peer.agreed, {});
             results.scaling.push_back({s.series, s.unit, size, ours.ns, withPeer ? s.peerLabel : std::string(),
                 withPeer ? peer.ns : std::vector<double>(), check.text, check.same});
         }
@@ -343,9 +343,9 @@ Results collect(Pairings& pairings)
                 ratios.push_back(largest[i] / smallest[i]);
             return ratios;
         };
-        results.growth.push_back({s.series, points.front()->items, points.back()->items,
-            ratios(points.back()->ours, points.front()->ours), s.growthGoal,
-            ratios(points.back()->peer, points.front()->peer)});
+        results.growth.push_back(
+            {s.series, points.front()->items, points.back()->items, ratios(points.back()->ours, points.front()->ours),
+                s.growthGoal, ratios(points.back()->peer, points.front()->peer)});
     }
     return results;
 }

@@ -37,7 +37,13 @@ struct Run
 
 // ZQTUTIL_BENCH_RUN(function, args...): the benchmark function named by itself.
 #define ZQTUTIL_BENCH_RUN(function, ...)                                                                               \
-    ::ZQtUtilBench::Run { #function, function, {__VA_ARGS__} }
+    ::ZQtUtilBench::Run                                                                                                \
+    {                                                                                                                  \
+#function, function,                                                                                           \
+        {                                                                                                              \
+            __VA_ARGS__                                                                                                \
+        }                                                                                                              \
+    }
 
 // Which items of a result cannot be the same on both sides, and why (the report says so).
 struct KnownDifference

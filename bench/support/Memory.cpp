@@ -52,8 +52,8 @@ MemoryCase caseOf(const MemoryComparison& comparison, const std::string& side)
 
 // "<comparison>,<side>,<items>": runs that case, prints its peak and result and ends the
 // process.
-[[noreturn]] void runChild(int argc, char** argv, const std::vector<MemoryComparison>& comparisons,
-    const std::string& request)
+[[noreturn]] void runChild(
+    int argc, char** argv, const std::vector<MemoryComparison>& comparisons, const std::string& request)
 {
     s_inChild = true;
     // No widgets, no fonts: the case's own memory is what the process adds.

@@ -137,7 +137,8 @@ QList<Section> sectionsOf(const Results& results, const Results& qt6)
             continue;
         addBar(time, memory, c, QString());
         for (const ComparisonResult& other : qt6.comparisons) {
-            if (charted(other) && other.measure == c.measure && other.title == c.title && other.peerLabel == c.peerLabel)
+            if (charted(other) && other.measure == c.measure && other.title == c.title
+                && other.peerLabel == c.peerLabel)
                 addBar(time, memory, other, QStringLiteral(" (Qt 6)"));
         }
     }
@@ -198,7 +199,8 @@ bool drawChart(const Results& results, const Results& qt6, const QString& fileNa
             painter.setPen(QPen(Qt::darkGray, 1));
             const double middle = y + rowHeight / 2.0;
             painter.drawLine(QPointF(plotLeft + bar.low * scale, middle), QPointF(plotLeft + bar.high * scale, middle));
-            painter.drawLine(QPointF(plotLeft + bar.low * scale, middle - 4), QPointF(plotLeft + bar.low * scale, middle + 4));
+            painter.drawLine(
+                QPointF(plotLeft + bar.low * scale, middle - 4), QPointF(plotLeft + bar.low * scale, middle + 4));
             painter.drawLine(
                 QPointF(plotLeft + bar.high * scale, middle - 4), QPointF(plotLeft + bar.high * scale, middle + 4));
             const double goalX = plotLeft + bar.goal * scale;
@@ -206,8 +208,7 @@ bool drawChart(const Results& results, const Results& qt6, const QString& fileNa
             painter.drawLine(QPointF(goalX, y + 2), QPointF(goalX, y + rowHeight - 2));
             const double right = std::max({rectangle.right(), plotLeft + bar.high * scale, goalX});
             painter.setPen(Qt::black);
-            painter.drawText(
-                QRectF(right + 6, y, 60, rowHeight), Qt::AlignVCenter, QString::number(bar.ratio, 'f', 2));
+            painter.drawText(QRectF(right + 6, y, 60, rowHeight), Qt::AlignVCenter, QString::number(bar.ratio, 'f', 2));
             y += rowHeight;
         }
         // The parity line: ratio 1.0.
@@ -242,8 +243,8 @@ int main(int argc, char** argv)
         growthTable(withQt6(results.growth, qt6.growth), TableStyle::Console).c_str());
 
     const QDir folder(QString::fromLocal8Bit(argv[2]));
-    if (!writeReport(results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(),
-            argc >= 4 ? argv[3] : "")) {
+    if (!writeReport(
+            results, qt6, folder.filePath(QStringLiteral("PERFORMANCE.md")).toStdString(), argc >= 4 ? argv[3] : "")) {
         std::fprintf(stderr, "zqtutil-bench-report: cannot write PERFORMANCE.md in %s\n", argv[2]);
         return 1;
     }

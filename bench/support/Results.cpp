@@ -58,7 +58,8 @@ std::string joined(const std::vector<double>& values)
 // A text as one field: no tabs or line breaks.
 std::string field(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -254,9 +255,9 @@ bool appendResults(const std::string& fileName, const Results& results)
     std::ofstream file(fileName, std::ios::app);
     file.precision(10);
     for (const ComparisonResult& c : results.comparisons) {
-        file << s_comparisonRecord << '\t' << (c.measure == Measure::Time ? "time" : "memory") << '\t'
-             << field(c.title) << '\t' << field(c.peerLabel) << '\t' << joined(c.ours) << '\t' << joined(c.peer)
-             << '\t' << c.goal << '\t' << c.same << '\t' << field(c.check) << '\n';
+        file << s_comparisonRecord << '\t' << (c.measure == Measure::Time ? "time" : "memory") << '\t' << field(c.title)
+             << '\t' << field(c.peerLabel) << '\t' << joined(c.ours) << '\t' << joined(c.peer) << '\t' << c.goal << '\t'
+             << c.same << '\t' << field(c.check) << '\n';
     }
     for (const ScalingPoint& p : results.scaling) {
         file << s_scalingRecord << '\t' << field(p.series) << '\t' << field(p.unit) << '\t' << p.items << '\t'
@@ -285,8 +286,8 @@ Results readResults(const std::string& fileName)
             results.scaling.push_back(
                 {f[1], f[2], (long long)number(f[3]), numbers(f[4]), f[5], numbers(f[6]), f[8], f[7] == "1"});
         } else if (f[0] == s_growthRecord && f.size() == 7) {
-            results.growth.push_back({f[1], (long long)number(f[2]), (long long)number(f[3]), numbers(f[4]),
-                number(f[5]), numbers(f[6])});
+            results.growth.push_back(
+                {f[1], (long long)number(f[2]), (long long)number(f[3]), numbers(f[4]), number(f[5]), numbers(f[6])});
         }
     }
     return results;
@@ -371,7 +372,8 @@ std::string scalingTable(const std::vector<ScalingPoint>& points, TableStyle sty
         const double base = median(first);
         return base > 0 ? format("%.2f×", median(values) / base) : "-";
     };
-    Table table({"series", "size", "checked", "ZQtUtil per item", "× smallest", "beside", "peer per item", "× smallest"},
+    Table table(
+        {"series", "size", "checked", "ZQtUtil per item", "× smallest", "beside", "peer per item", "× smallest"},
         {false, true, false, true, true, false, true, true});
     for (const std::string& name : order) {
         std::vector<ScalingPoint>& sizes = series[name];

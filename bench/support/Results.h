@@ -21,9 +21,9 @@ struct ComparisonResult
     std::string peerLabel; // empty for an absolute goal
     std::vector<double> ours;
     std::vector<double> peer;
-    double goal = 0;     // a ratio, or nanoseconds for an absolute goal; 0 for none
-    std::string check;   // what both sides produced, as the table shows it
-    bool same = true;    // false when the sides, or the runs of one side, produced different results
+    double goal = 0;   // a ratio, or nanoseconds for an absolute goal; 0 for none
+    std::string check; // what both sides produced, as the table shows it
+    bool same = true;  // false when the sides, or the runs of one side, produced different results
 
     bool absolute() const { return peerLabel.empty(); }
     bool hasGoal() const { return goal > 0; }

@@ -43,7 +43,8 @@ int main(int argc, char** argv)
         if (QGuiApplication::platformName() == QLatin1String("wayland")) {
             std::thread([status] {
                 std::this_thread::sleep_for(std::chrono::seconds(30));
-                std::fprintf(stderr, "test main: Qt's Wayland client did not shut down in 30 s; exiting with the results\n");
+                std::fprintf(
+                    stderr, "test main: Qt's Wayland client did not shut down in 30 s; exiting with the results\n");
                 std::_Exit(status);
             }).detach();
         }

@@ -147,7 +147,8 @@ protected:
     void TearDown() override
     {
         QFile::remove(logPath());
-        for (const char* name : {"ZQTUTIL_TEST_SCHTASKS_LOG", "ZQTUTIL_TEST_SCHTASKS_EXIT", "ZQTUTIL_TEST_SCHTASKS_DELAY_MS"})
+        for (const char* name :
+            {"ZQTUTIL_TEST_SCHTASKS_LOG", "ZQTUTIL_TEST_SCHTASKS_EXIT", "ZQTUTIL_TEST_SCHTASKS_DELAY_MS"})
             qunsetenv(name);
     }
 
@@ -174,7 +175,8 @@ protected:
         for (const QByteArray& line : file.readAll().split('\n')) {
             const int tab = line.indexOf('\t');
             if (tab > 0)
-                result.append({DWORD(line.left(tab).toULong()), systemSplit(QString::fromUtf8(line.mid(tab + 1))).mid(1)});
+                result.append(
+                    {DWORD(line.left(tab).toULong()), systemSplit(QString::fromUtf8(line.mid(tab + 1))).mid(1)});
         }
         return result;
     }
@@ -210,8 +212,8 @@ TEST_F(TaskForm, ExitCodesDecide)
     EXPECT_FALSE(m_launcher->AddToAutorun("Zelvan Tool", "C:\\tool.exe", {}));
     EXPECT_FALSE(m_launcher->IsInAutorun("Zelvan Tool"));
     EXPECT_TRUE(m_launcher->RemoveFromAutorun("Zelvan Tool")) << "the command ran";
-    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
-        std::vector<std::string>{"Application add to startup is failed: 1"});
+    EXPECT_EQ(
+        capture.messages(google::GLOG_ERROR), std::vector<std::string>{"Application add to startup is failed: 1"});
     EXPECT_EQ(calls().size(), 3);
 }
 

@@ -59,8 +59,8 @@ protected:
         bool terminated = true, DWORD type = REG_SZ)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(root.key, wide(path(rest)).c_str(), 0, nullptr, 0, KEY_SET_VALUE | root.view,
-                      nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(root.key, wide(path(rest)).c_str(), 0, nullptr, 0, KEY_SET_VALUE | root.view, nullptr,
+                      &key, nullptr),
             ERROR_SUCCESS)
             << path(rest).toStdString();
         const std::wstring data = wide(text);
@@ -106,8 +106,8 @@ const SearchCase s_searchCases[] = {
         "user"},
     {"local machine alone", {{&s_user, "A", "user"}, {&s_machine, "A", "machine"}}, {"A"}, LM, "machine"},
     {"current user alone", {{&s_user, "A", "user"}, {&s_machine, "A", "machine"}}, {"A"}, CU, "user"},
-    {"paths outside, locations inside", {{&s_machine, "A", "A machine"}, {&s_user, "B", "B user"}}, {"A", "B"},
-        CU | LM, "A machine"},
+    {"paths outside, locations inside", {{&s_machine, "A", "A machine"}, {&s_user, "B", "B user"}}, {"A", "B"}, CU | LM,
+        "A machine"},
     {"second path when the first lacks it", {{&s_user, "B", "B user"}}, {"A", "B"}, CU | LM, "B user"},
     {"deeper keys", {{&s_machine, "App\\Group\\Sub", "deep"}}, {"App\\Group\\Sub"}, LM, "deep"},
     {"64-bit view is the process's own", {{&s_machine, "A", "native"}}, {"A"}, LM64, "native"},

@@ -57,8 +57,8 @@ enum class Stream { Output, Error };
 int runChild(const QString& arguments, HANDLE target, Stream stream)
 {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const Handle null(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-        &inherited, OPEN_EXISTING, 0, nullptr));
+    const Handle null(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+        OPEN_EXISTING, 0, nullptr));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     DWORD flags = 0;
@@ -70,9 +70,11 @@ int runChild(const QString& arguments, HANDLE target, Stream stream)
     } else {
         flags = CREATE_NEW_CONSOLE;
     }
-    std::wstring commandLine = L"\"" + QDir::toNativeSeparators(s_child).toStdWString() + L"\" " + arguments.toStdWString();
+    std::wstring commandLine =
+        L"\"" + QDir::toNativeSeparators(s_child).toStdWString() + L"\" " + arguments.toStdWString();
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(
+            nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process))
         return -1;
     const Handle processHandle(process.hProcess);
     const Handle threadHandle(process.hThread);
@@ -145,7 +147,8 @@ TEST(StdStreamsOnWindowsConsole, AConsoleShowsTheCharacters)
     const QString screen = QString::fromUtf8(shown.readAll());
     // Seen with Wine 8 (its conhost without a window of its own).
     if (runsUnderWine() && screen.startsWith("no console screen buffer"))
-        GTEST_SKIP() << "Wine's console for a new process has no screen buffer to read back (" << screen.toStdString() << ")";
+        GTEST_SKIP() << "Wine's console for a new process has no screen buffer to read back (" << screen.toStdString()
+                     << ")";
     EXPECT_EQ(screen.toStdString(), ZQtUtilTest::kStreamsChildText);
 }
 

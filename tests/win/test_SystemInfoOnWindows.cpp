@@ -89,9 +89,10 @@ TEST(SystemInfoOnWindows, SystemNameAndWordSizes)
     ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)));
     EXPECT_EQ(SPName(), QString::fromWCharArray(version.szCSDVersion));
     EXPECT_EQ(SPVersion(), QString("%1.%2").arg(version.wServicePackMajor).arg(version.wServicePackMinor));
-    EXPECT_EQ(OSEdition(), version.wProductType == VER_NT_WORKSTATION ? "Workstation"
-            : version.wProductType == VER_NT_DOMAIN_CONTROLLER    ? "Domain controller"
-                                                                  : "Server");
+    EXPECT_EQ(OSEdition(),
+        version.wProductType == VER_NT_WORKSTATION             ? "Workstation"
+            : version.wProductType == VER_NT_DOMAIN_CONTROLLER ? "Domain controller"
+                                                               : "Server");
 }
 
 TEST(SystemInfoOnWindows, MonitorsAreWhatGetSystemMetricsReports)

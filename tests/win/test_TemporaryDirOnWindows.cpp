@@ -46,7 +46,8 @@ TEST(TemporaryDirOnWindows, LivesUnderTempInTheApplicationsFolderWhichTheFirstOn
     ASSERT_TRUE(makeFolders(base + "/left-behind/inner"));
     // Hidden is the file attribute here.
     ASSERT_TRUE(makeFolders(base + "/kept"));
-    ASSERT_TRUE(SetFileAttributesW(QDir::toNativeSeparators(base + "/kept").toStdWString().c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        SetFileAttributesW(QDir::toNativeSeparators(base + "/kept").toStdWString().c_str(), FILE_ATTRIBUTE_HIDDEN));
 
     QString made;
     {

@@ -16,7 +16,8 @@ std::optional<QString> ReadRegistryText(const RegistryLocation& location, const 
         root, reinterpret_cast<const wchar_t*>(location.path.utf16()), static_cast<REGSAM>(location.access));
     // 522 bytes: a longer value is reported as more data, except 261 characters stored
     // without their NUL, which fill the buffer exactly.
-    std::optional<QString> text = key.readText<MaxRegistryTextLength + 1>(reinterpret_cast<const wchar_t*>(name.utf16()));
+    std::optional<QString> text =
+        key.readText<MaxRegistryTextLength + 1>(reinterpret_cast<const wchar_t*>(name.utf16()));
     if (text && text->size() > MaxRegistryTextLength)
         return std::nullopt;
     return text;

@@ -30,8 +30,7 @@ int main()
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE)
         return 100;
-    const std::string line =
-        std::to_string(GetCurrentProcessId()) + '\t' + utf8(GetCommandLineW()) + '\n';
+    const std::string line = std::to_string(GetCurrentProcessId()) + '\t' + utf8(GetCommandLineW()) + '\n';
     DWORD written = 0;
     WriteFile(log, line.data(), DWORD(line.size()), &written, nullptr);
     CloseHandle(log);
