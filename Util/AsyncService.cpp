@@ -1,7 +1,7 @@
 #include "Util/AsyncService.h"
 
 #include "Util/SleepBlocker.h"
-#include "Util/ThreadSanitizer.h"
+#include "Util/ThreadSanitizer_p.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

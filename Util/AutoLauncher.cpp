@@ -1,6 +1,6 @@
 #include "Util/AutoLauncher.h"
 
-#include "Util/Platforms/AutoLauncherBackend.h"
+#include "Util/Platforms/AutoLauncherBackend_p.h"
 
 namespace Zelvan::Util {
 

@@ -1,6 +1,6 @@
 #include "Util/DVDUtils.h"
 
-#include "Util/Platforms/DVDUtilsBackend.h"
+#include "Util/Platforms/DVDUtilsBackend_p.h"
 
 #include <QDir>
 

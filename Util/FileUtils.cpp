@@ -1,7 +1,7 @@
 #include "Util/FileUtils.h"
 
-#include "Util/FolderWalk.h"
-#include "Util/Platforms/FileUtilsBackend.h"
+#include "Util/FolderWalk_p.h"
+#include "Util/Platforms/FileUtilsBackend_p.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Util/FolderWalk.h"
+#include "Util/FolderWalk_p.h"
 
 #include <string>
 #include <type_traits>

@@ -1,6 +1,6 @@
 #include "Util/FontDatabase.h"
 
-#include "Util/Compat/FontDatabase.h"
+#include "Util/Compat/FontDatabase_p.h"
 
 #include <QFontDatabase>
 

@@ -1,7 +1,7 @@
 #include "Util/FunctorExecutionForwarder.h"
 
 #include "Util/Failure.h"
-#include "Util/ThreadSanitizer.h"
+#include "Util/ThreadSanitizer_p.h"
 
 namespace Zelvan::Util {
 

@@ -1,6 +1,6 @@
 #include "Util/RegistryHelper.h"
 
-#include "Util/Platforms/RegistryHelperBackend.h"
+#include "Util/Platforms/RegistryHelperBackend_p.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "Util/SleepBlocker.h"
 
-#include "Util/Platforms/SleepBlockerBackend.h"
+#include "Util/Platforms/SleepBlockerBackend_p.h"
 
 #include <mutex>
 

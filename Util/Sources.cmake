@@ -90,36 +90,23 @@ set(ZQTUTIL_LINUX_INTERNALS
     Platforms/linux/GraphicsAdapter.cpp
     Platforms/linux/ProcInfo.cpp
 )
-# What the portable half asks of the platform's backend, and the private helpers of
-# both; not installed.
-set(ZQTUTIL_PRIVATE_HEADERS
-    AutoLauncherRules.h
-    Compat/FontDatabase.h
-    Compat/PatternValidator.h
-    FolderWalk.h
-    Platforms/AutoLauncherBackend.h
-    Platforms/DVDUtilsBackend.h
-    Platforms/FileUtilsBackend.h
-    Platforms/FolderWalkBackend.h
-    Platforms/RegistryHelperBackend.h
-    Platforms/SleepBlockerBackend.h
-    Platforms/StdStreamsBackend.h
-    Platforms/SystemInfoBackend.h
-    Platforms/SystemUtilsBackend.h
-    Platforms/linux/X11Connection.h
-    ThreadSanitizer.h
-    WindowSystem.h
-)
+# Headers: the installed ones, and (ending in _p.h) those private to the library: what the
+# portable half asks of the platform's backend and the helpers of both. The suffix alone
+# decides what is installed.
 set(ZQTUTIL_HEADERS
     AlertBox.h
     AsyncService.h
     AutoLauncher.h
+    AutoLauncherRules_p.h
+    Compat/FontDatabase_p.h
+    Compat/PatternValidator_p.h
     Conversions.h
     DVDUtils.h
     ExclusiveService.h
     Failure.h
     FileUtils.h
     FixWidgetStyle.h
+    FolderWalk_p.h
     FontDatabase.h
     FunctorExecutionForwarder.h
     HoverGroup.h
@@ -127,6 +114,15 @@ set(ZQTUTIL_HEADERS
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    Platforms/AutoLauncherBackend_p.h
+    Platforms/DVDUtilsBackend_p.h
+    Platforms/FileUtilsBackend_p.h
+    Platforms/FolderWalkBackend_p.h
+    Platforms/RegistryHelperBackend_p.h
+    Platforms/SleepBlockerBackend_p.h
+    Platforms/StdStreamsBackend_p.h
+    Platforms/SystemInfoBackend_p.h
+    Platforms/SystemUtilsBackend_p.h
     PropertyTimeSwitcher.h
     QtLogHandler.h
     RegistryHelper.h
@@ -137,6 +133,7 @@ set(ZQTUTIL_HEADERS
     SystemInfo.h
     SystemUtils.h
     TemporaryDir.h
+    ThreadSanitizer_p.h
     TimeUpdater.h
     Translations.h
     UndoHandlerStack.h
@@ -144,4 +141,19 @@ set(ZQTUTIL_HEADERS
     ValidationInputDialog.h
     WidgetStyle.h
     WindowPlacement.h
+    WindowSystem_p.h
+)
+set(ZQTUTIL_WIN_HEADERS
+    Platforms/win/RegistryKey_p.h
+)
+set(ZQTUTIL_LINUX_HEADERS
+    Platforms/linux/GraphicsAdapter_p.h
+    Platforms/linux/Portal_p.h
+    Platforms/linux/ProcInfo_p.h
+    Platforms/linux/SettingsFileBytes_p.h
+    Platforms/linux/SettingsFileText_p.h
+    Platforms/linux/WaylandInputRegion_p.h
+    Platforms/linux/WaylandNative_p.h
+    Platforms/linux/X11Connection_p.h
+    Platforms/linux/X11InputShape_p.h
 )

@@ -1,7 +1,7 @@
 #include "Util/StdStreams.h"
 
 #include "Util/Failure.h"
-#include "Util/Platforms/StdStreamsBackend.h"
+#include "Util/Platforms/StdStreamsBackend_p.h"
 
 #include <QIODevice>
 

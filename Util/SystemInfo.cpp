@@ -1,6 +1,6 @@
 #include "Util/SystemInfo.h"
 
-#include "Util/Platforms/SystemInfoBackend.h"
+#include "Util/Platforms/SystemInfoBackend_p.h"
 
 #include <QSysInfo>
 

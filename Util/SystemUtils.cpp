@@ -1,7 +1,7 @@
 #include "Util/SystemUtils.h"
 
-#include "Util/Platforms/SystemUtilsBackend.h"
-#include "Util/WindowSystem.h"
+#include "Util/Platforms/SystemUtilsBackend_p.h"
+#include "Util/WindowSystem_p.h"
 
 #include <QCursor>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Util/TemporaryDir.h"
 
-#include "Util/FolderWalk.h"
+#include "Util/FolderWalk_p.h"
 
 #include <Util/Conversions.h>
 #include <Util/Failure.h>

@@ -1,6 +1,6 @@
 #include "Util/ValidationInputDialog.h"
 
-#include "Util/Compat/PatternValidator.h"
+#include "Util/Compat/PatternValidator_p.h"
 #include "Util/Failure.h"
 #include "Util/FixWidgetStyle.h"
 #include "Util/WindowPlacement.h"

@@ -1,6 +1,6 @@
 #include "Util/WindowPlacement.h"
 
-#include "Util/WindowSystem.h"
+#include "Util/WindowSystem_p.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "Util/WindowSystem.h"
+#include "Util/WindowSystem_p.h"
 
 #include <QGuiApplication>
 

@@ -39,7 +39,8 @@ endfunction()
 
 # zqtutil_add_library(<target> EXPORT_HEADER <Dir/NameExport.h> SOURCES ... HEADERS ...)
 # A shared library of the tree: generated export header, hidden visibility, SOVERSION,
-# include paths as a consumer sees them, installed with its public headers.
+# include paths as a consumer sees them, installed with its public headers: every header
+# of HEADERS but those whose name ends in _p.h, which are private to the library.
 function(zqtutil_add_library target)
     cmake_parse_arguments(ARG "" "EXPORT_HEADER" "SOURCES;HEADERS" ${ARGN})
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
@@ -69,7 +70,9 @@ function(zqtutil_add_library target)
     get_filename_component(exportDir "${ARG_EXPORT_HEADER}" DIRECTORY)
     install(FILES "${ZQTUTIL_GENERATED_INCLUDE_DIR}/${ARG_EXPORT_HEADER}"
             DESTINATION "${ZQTUTIL_INSTALL_INCLUDE_DIR}/${exportDir}")
-    foreach(header IN LISTS ARG_HEADERS)
+    set(publicHeaders ${ARG_HEADERS})
+    list(FILTER publicHeaders EXCLUDE REGEX "_p\\.h$")
+    foreach(header IN LISTS publicHeaders)
         file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${header}")
         get_filename_component(headerDir "${relative}" DIRECTORY)
         install(FILES "${header}" DESTINATION "${ZQTUTIL_INSTALL_INCLUDE_DIR}/${headerDir}")

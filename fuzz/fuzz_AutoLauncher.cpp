@@ -3,7 +3,7 @@
 // the same program and arguments, and unit names are escaped into plain file names.
 #include "FuzzInput.h"
 
-#include "Util/AutoLauncherRules.h"
+#include "Util/AutoLauncherRules_p.h"
 
 #include "support/LaunchCommandReaders.h"
 

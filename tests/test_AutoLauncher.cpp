@@ -1,6 +1,6 @@
 #include <Util/AutoLauncher.h>
 
-#include "Util/AutoLauncherRules.h"
+#include "Util/AutoLauncherRules_p.h"
 
 #include "support/LaunchCommandReaders.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "Util/AutoLauncherRules.h"
+#include "Util/AutoLauncherRules_p.h"
 
 #include "support/LaunchCommandReaders.h"
 #include "support/LogCapture.h"

@@ -5,7 +5,7 @@
 #include <Util/FileUtils.h>
 #include <Util/SleepBlocker.h>
 
-#include "Util/Platforms/linux/Portal.h"
+#include "Util/Platforms/linux/Portal_p.h"
 
 #include "support/FakeDBusService.h"
 #include "support/LogCapture.h"

@@ -1,8 +1,8 @@
 #include <Util/SystemInfo.h>
 
-#include "Util/Platforms/SystemInfoBackend.h"
-#include "Util/Platforms/linux/GraphicsAdapter.h"
-#include "Util/Platforms/linux/ProcInfo.h"
+#include "Util/Platforms/SystemInfoBackend_p.h"
+#include "Util/Platforms/linux/GraphicsAdapter_p.h"
+#include "Util/Platforms/linux/ProcInfo_p.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Util/Compat/FontDatabase.h"
+#include "Util/Compat/FontDatabase_p.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "Util/Compat/PatternValidator.h"
+#include "Util/Compat/PatternValidator_p.h"
 
 #include <QRegularExpressionValidator>
 

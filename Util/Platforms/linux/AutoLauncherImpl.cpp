@@ -1,7 +1,7 @@
-#include "Util/Platforms/AutoLauncherBackend.h"
+#include "Util/Platforms/AutoLauncherBackend_p.h"
 
-#include "Util/AutoLauncherRules.h"
-#include "Util/Platforms/linux/Portal.h"
+#include "Util/AutoLauncherRules_p.h"
+#include "Util/Platforms/linux/Portal_p.h"
 
 #include <Util/Conversions.h>
 

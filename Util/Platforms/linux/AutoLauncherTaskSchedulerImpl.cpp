@@ -1,6 +1,6 @@
-#include "Util/Platforms/AutoLauncherBackend.h"
+#include "Util/Platforms/AutoLauncherBackend_p.h"
 
-#include "Util/AutoLauncherRules.h"
+#include "Util/AutoLauncherRules_p.h"
 
 #include <Util/Conversions.h>
 

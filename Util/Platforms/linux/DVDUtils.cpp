@@ -1,4 +1,4 @@
-#include "Util/Platforms/DVDUtilsBackend.h"
+#include "Util/Platforms/DVDUtilsBackend_p.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>

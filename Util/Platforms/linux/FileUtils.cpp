@@ -1,8 +1,8 @@
 // The file manager over the session bus (inside a Flatpak sandbox the OpenURI portal),
 // access(2) and statvfs(3).
-#include "Util/Platforms/FileUtilsBackend.h"
+#include "Util/Platforms/FileUtilsBackend_p.h"
 
-#include "Util/Platforms/linux/Portal.h"
+#include "Util/Platforms/linux/Portal_p.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 // Folders read through directory descriptors: sub-folders opened with openat(2) without
 // following links, entries looked at and removed with fstatat(2) and unlinkat(2) relative
 // to them, the mount a folder lies on from statx(2).
-#include "Util/Platforms/FolderWalkBackend.h"
+#include "Util/Platforms/FolderWalkBackend_p.h"
 
 #include <cerrno>
 #include <dirent.h>

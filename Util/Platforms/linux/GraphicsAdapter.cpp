@@ -1,4 +1,4 @@
-#include "Util/Platforms/linux/GraphicsAdapter.h"
+#include "Util/Platforms/linux/GraphicsAdapter_p.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Util/Platforms/linux/Portal.h"
+#include "Util/Platforms/linux/Portal_p.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

@@ -1,4 +1,4 @@
-#include "Util/Platforms/linux/ProcInfo.h"
+#include "Util/Platforms/linux/ProcInfo_p.h"
 
 #include <QList>
 

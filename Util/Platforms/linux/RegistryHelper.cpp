@@ -1,6 +1,6 @@
-#include "Util/Platforms/RegistryHelperBackend.h"
+#include "Util/Platforms/RegistryHelperBackend_p.h"
 
-#include "Util/Platforms/linux/SettingsFileText.h"
+#include "Util/Platforms/linux/SettingsFileText_p.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 // The rules below are those by which QSettings reads its INI files, so that a value is
 // found where QSettings finds it and reads back as the text it wrote.
-#include "Util/Platforms/linux/SettingsFileText.h"
+#include "Util/Platforms/linux/SettingsFileText_p.h"
 
-#include "Util/Platforms/linux/SettingsFileBytes.h"
+#include "Util/Platforms/linux/SettingsFileBytes_p.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 // Idle sleep held off by the login manager on the system bus, or inside a Flatpak sandbox
 // by the Inhibit portal on the session bus.
-#include "Util/Platforms/SleepBlockerBackend.h"
+#include "Util/Platforms/SleepBlockerBackend_p.h"
 
-#include "Util/Platforms/linux/Portal.h"
+#include "Util/Platforms/linux/Portal_p.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

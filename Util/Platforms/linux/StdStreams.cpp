@@ -1,4 +1,4 @@
-#include "Util/Platforms/StdStreamsBackend.h"
+#include "Util/Platforms/StdStreamsBackend_p.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "Util/Platforms/SystemUtilsBackend.h"
+#include "Util/Platforms/SystemUtilsBackend_p.h"
 
-#include "Util/Platforms/linux/WaylandInputRegion.h"
-#include "Util/Platforms/linux/X11InputShape.h"
-#include "Util/WindowSystem.h"
+#include "Util/Platforms/linux/WaylandInputRegion_p.h"
+#include "Util/Platforms/linux/X11InputShape_p.h"
+#include "Util/WindowSystem_p.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "Util/Platforms/linux/WaylandInputRegion.h"
+#include "Util/Platforms/linux/WaylandInputRegion_p.h"
 
-#include "Util/Platforms/linux/WaylandNative.h"
+#include "Util/Platforms/linux/WaylandNative_p.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "Util/Platforms/linux/WaylandNative.h"
+#include "Util/Platforms/linux/WaylandNative_p.h"
 
-#include "Util/WindowSystem.h"
+#include "Util/WindowSystem_p.h"
 
 #include <QGuiApplication>
 #include <QWindow>

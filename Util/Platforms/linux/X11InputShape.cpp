@@ -1,6 +1,6 @@
-#include "Util/Platforms/linux/X11InputShape.h"
+#include "Util/Platforms/linux/X11InputShape_p.h"
 
-#include "Util/Platforms/linux/X11Connection.h"
+#include "Util/Platforms/linux/X11Connection_p.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>

@@ -1,6 +1,6 @@
 // The shell (item identifier lists, SHOpenFolderAndSelectItems, ShellExecuteW), the
 // security API and GetDiskFreeSpaceExW.
-#include "Util/Platforms/FileUtilsBackend.h"
+#include "Util/Platforms/FileUtilsBackend_p.h"
 
 #include <Base/OS/CoInitializer.h>
 

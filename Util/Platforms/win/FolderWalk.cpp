@@ -1,7 +1,7 @@
 // Folders opened as handles that never follow a reparse point (junction, mounted folder,
 // symbolic link) below the folder walked, listed through GetFileInformationByHandleEx;
 // their entries looked at and removed by path, the way QFile and QFileInfo do it.
-#include "Util/Platforms/FolderWalkBackend.h"
+#include "Util/Platforms/FolderWalkBackend_p.h"
 
 #include <QDateTime>
 #include <QDir>

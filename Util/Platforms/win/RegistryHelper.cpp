@@ -1,6 +1,6 @@
-#include "Util/Platforms/RegistryHelperBackend.h"
+#include "Util/Platforms/RegistryHelperBackend_p.h"
 
-#include "Util/Platforms/win/RegistryKey.h"
+#include "Util/Platforms/win/RegistryKey_p.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Idle sleep held off by a power request, or where none can be made by the execution state
 // of a thread kept for the block.
-#include "Util/Platforms/SleepBlockerBackend.h"
+#include "Util/Platforms/SleepBlockerBackend_p.h"
 
 #include <windows.h>
 

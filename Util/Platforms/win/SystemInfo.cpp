@@ -1,6 +1,6 @@
-#include "Util/Platforms/SystemInfoBackend.h"
+#include "Util/Platforms/SystemInfoBackend_p.h"
 
-#include "Util/Platforms/win/RegistryKey.h"
+#include "Util/Platforms/win/RegistryKey_p.h"
 
 #include <QOperatingSystemVersion>
 #include <QProcess>

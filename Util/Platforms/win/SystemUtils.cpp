@@ -1,4 +1,4 @@
-#include "Util/Platforms/SystemUtilsBackend.h"
+#include "Util/Platforms/SystemUtilsBackend_p.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "Util/Platforms/linux/X11Connection.h"
+#include "Util/Platforms/linux/X11Connection_p.h"
 
 #include <QX11Info>
 

@@ -1,4 +1,4 @@
-#include "Util/Platforms/linux/SettingsFileBytes.h"
+#include "Util/Platforms/linux/SettingsFileBytes_p.h"
 
 #include <QStringView>
 

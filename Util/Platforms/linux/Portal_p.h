@@ -2,7 +2,7 @@
 
 // The desktop portals (org.freedesktop.portal.Desktop on the session bus), through which an
 // application inside a Flatpak sandbox reaches the host's desktop: the host's files, its
-// file manager and its login manager are out of the sandbox's reach. Not installed.
+// file manager and its login manager are out of the sandbox's reach.
 
 #include <Util/ZQtUtilExport.h>
 

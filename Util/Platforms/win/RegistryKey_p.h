@@ -1,5 +1,8 @@
 #pragma once
 
+// An open registry key as a scoped handle, for the registry reader and the system
+// information of the Windows backend.
+
 #include <QString>
 
 #include <windows.h>

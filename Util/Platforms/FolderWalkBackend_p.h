@@ -1,7 +1,7 @@
 #pragma once
 
 // What Util/FolderWalk.cpp asks of the operating system; Platforms/win/FolderWalk.cpp and
-// Platforms/linux/FolderWalk.cpp answer. Not installed.
+// Platforms/linux/FolderWalk.cpp answer.
 
 #include <QtGlobal>
 

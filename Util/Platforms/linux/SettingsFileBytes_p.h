@@ -1,7 +1,8 @@
 #pragma once
 
 // Where the QSettings of Qt 5 and of Qt 6 read the bytes of their INI files differently;
-// the build picks the source of the Qt it is built against (qt5/, qt6/).
+// the build picks the source of the Qt it is built against (qt5/, qt6/, beside the backend,
+// since platform code stays in its platform's folder).
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 // What Util/SleepBlocker.cpp asks of the system; Platforms/win/SleepBlocker.cpp and
-// Platforms/linux/SleepBlocker.cpp answer. Not installed.
+// Platforms/linux/SleepBlocker.cpp answer.
 
 #include <QString>
 

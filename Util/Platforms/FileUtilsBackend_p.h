@@ -1,7 +1,7 @@
 #pragma once
 
 // What Util/FileUtils.cpp asks of the operating system; Platforms/win/FileUtils.cpp and
-// Platforms/linux/FileUtils.cpp answer. Not installed.
+// Platforms/linux/FileUtils.cpp answer.
 
 #include <Base/Filesystem/ioPath.h>
 

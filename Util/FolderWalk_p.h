@@ -6,9 +6,8 @@
 // depth (a folder further up is closed, its entries still to visit kept in memory, and
 // opened again from its sub-folder on the way back, after checking that it is still the
 // same folder). Links are never followed, and a tree changed meanwhile is never left.
-// Not installed.
 
-#include "Util/Platforms/FolderWalkBackend.h"
+#include "Util/Platforms/FolderWalkBackend_p.h"
 
 #include <Base/Filesystem/ioPath.h>
 
