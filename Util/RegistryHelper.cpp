@@ -12,16 +12,15 @@ struct LocationOfFlag
 {
     RegistryHelper::AccessFlag flag;
     Backend::RegistryRoot root;
-    unsigned long access;
+    Backend::RegistryView view;
 };
 
-// In the order they are tried for each path. KEY_READ is 0x20019; KEY_WOW64_32KEY adds
-// 0x200 and KEY_WOW64_64KEY 0x100.
+// In the order they are tried for each path.
 constexpr LocationOfFlag s_locations[] = {
-    {RegistryHelper::CurrentUser, Backend::RegistryRoot::CurrentUser, 0x20219},
-    {RegistryHelper::LocalMachine, Backend::RegistryRoot::LocalMachine, 0x20019},
-    {RegistryHelper::LocalMachine32, Backend::RegistryRoot::LocalMachine, 0x20219},
-    {RegistryHelper::LocalMachine64, Backend::RegistryRoot::LocalMachine, 0x20119},
+    {RegistryHelper::CurrentUser, Backend::RegistryRoot::CurrentUser, Backend::RegistryView::Wow32},
+    {RegistryHelper::LocalMachine, Backend::RegistryRoot::LocalMachine, Backend::RegistryView::Native},
+    {RegistryHelper::LocalMachine32, Backend::RegistryRoot::LocalMachine, Backend::RegistryView::Wow32},
+    {RegistryHelper::LocalMachine64, Backend::RegistryRoot::LocalMachine, Backend::RegistryView::Wow64},
 };
 
 } // namespace
@@ -41,7 +40,7 @@ QString RegistryHelper::GetValue(const QString& name) const
     for (const QString& path : m_paths) {
         for (const LocationOfFlag& location : s_locations) {
             if (m_flags.testFlag(location.flag))
-                candidates.push_back({location.root, path, location.access});
+                candidates.push_back({location.root, path, location.view});
         }
     }
     for (const Backend::RegistryLocation& candidate : candidates) {

@@ -76,15 +76,16 @@ QString OSVersion()
 std::string OSEdition()
 {
     switch (versionRecord().productType) {
-    case 1:
+    case Backend::ProductType::Workstation:
         return "Workstation";
-    case 2:
+    case Backend::ProductType::DomainController:
         return "Domain controller";
-    case 3:
+    case Backend::ProductType::Server:
         return "Server";
-    default:
-        return std::string();
+    case Backend::ProductType::Unknown:
+        break;
     }
+    return std::string();
 }
 
 std::string OSBits()
@@ -109,7 +110,7 @@ QString SPVersion()
 
 std::string ProcessorArchitect()
 {
-    namespace Architecture = Backend::Architecture;
+    using Architecture = Backend::ProcessorArchitecture;
     switch (Backend::NativeProcessorArchitecture()) {
     case Architecture::X86:
         return "x86";
@@ -119,9 +120,11 @@ std::string ProcessorArchitect()
         return "Intel Itanium-based";
     case Architecture::X64:
         return "x64";
-    default:
-        return std::string();
+    case Architecture::Arm64:
+    case Architecture::Unknown:
+        break;
     }
+    return std::string();
 }
 
 unsigned int ProcessorCount()

@@ -12,11 +12,15 @@ namespace Zelvan::Util::Backend {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
+// Which of the registry's views of a key is read: the one of the caller's own word size,
+// or the 32-bit or 64-bit one whatever the caller's.
+enum class RegistryView { Native, Wow32, Wow64 };
+
 struct RegistryLocation
 {
     RegistryRoot root;
     QString path;
-    unsigned long access; // the Windows access mask: KEY_READ and the view's flag
+    RegistryView view;
 };
 
 // The registry's text buffer holds 261 UTF-16 units, its NUL included.

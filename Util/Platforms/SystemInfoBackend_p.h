@@ -18,29 +18,25 @@ struct MemoryStatus
     unsigned long long totalPageFile = 0;
 };
 
+// What the operating system is installed as; Unknown where it does not say.
+enum class ProductType { Unknown, Workstation, DomainController, Server };
+
 struct VersionRecord
 {
-    unsigned int productType = 0; // 1 workstation, 2 domain controller, 3 server
+    ProductType productType = ProductType::Unknown;
     QString servicePackName;
     unsigned int servicePackMajor = 0;
     unsigned int servicePackMinor = 0;
 };
 
-// The Windows numbering of processor architectures, which the texts are chosen by.
-namespace Architecture {
-constexpr unsigned int X86 = 0;
-constexpr unsigned int Arm = 5;
-constexpr unsigned int Itanium = 6;
-constexpr unsigned int X64 = 9;
-constexpr unsigned int Arm64 = 12;
-constexpr unsigned int Unknown = 0xffff;
-} // namespace Architecture
+// The machine's processor architecture, which the texts are chosen by.
+enum class ProcessorArchitecture { X86, Arm, Itanium, X64, Arm64, Unknown };
 
 MemoryStatus QueryMemoryStatus();
 VersionRecord QueryVersionRecord();
 const char* OperatingSystemName();
 bool Is32BitProcessOn64BitSystem();
-unsigned int NativeProcessorArchitecture();
+ProcessorArchitecture NativeProcessorArchitecture();
 unsigned int LogicalProcessorCount();
 QString FirstProcessorName();
 std::optional<unsigned int> FirstProcessorMHz();

@@ -50,6 +50,7 @@ QStringList storeFiles(RegistryRoot root, const StoreKey& key)
 
 } // namespace
 
+// The store has no 32-bit and 64-bit views: every view reads the same files.
 std::optional<QString> ReadRegistryText(const RegistryLocation& location, const QString& name)
 {
     const std::optional<StoreKey> key = storeKey(location.path);

@@ -72,20 +72,20 @@ bool Is32BitProcessOn64BitSystem()
     return machine.contains("64") || machine == "s390x";
 }
 
-unsigned int NativeProcessorArchitecture()
+ProcessorArchitecture NativeProcessorArchitecture()
 {
     const QByteArray machine = machineName();
     if (machine == "x86_64")
-        return Architecture::X64;
+        return ProcessorArchitecture::X64;
     if (machine.size() == 4 && machine.startsWith('i') && machine.endsWith("86"))
-        return Architecture::X86;
+        return ProcessorArchitecture::X86;
     if (machine == "aarch64" || machine == "arm64")
-        return Architecture::Arm64;
+        return ProcessorArchitecture::Arm64;
     if (machine.startsWith("arm"))
-        return Architecture::Arm;
+        return ProcessorArchitecture::Arm;
     if (machine == "ia64")
-        return Architecture::Itanium;
-    return Architecture::Unknown;
+        return ProcessorArchitecture::Itanium;
+    return ProcessorArchitecture::Unknown;
 }
 
 unsigned int LogicalProcessorCount()

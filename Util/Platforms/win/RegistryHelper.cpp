@@ -6,14 +6,29 @@
 
 namespace Zelvan::Util::Backend {
 
-static_assert((KEY_READ | KEY_WOW64_32KEY) == 0x20219 && KEY_READ == 0x20019 && (KEY_READ | KEY_WOW64_64KEY) == 0x20119,
-    "the access masks of the locations");
+namespace {
+
+// Read access to the key in the view asked for.
+REGSAM readAccess(RegistryView view)
+{
+    switch (view) {
+    case RegistryView::Wow32:
+        return KEY_READ | KEY_WOW64_32KEY;
+    case RegistryView::Wow64:
+        return KEY_READ | KEY_WOW64_64KEY;
+    case RegistryView::Native:
+        break;
+    }
+    return KEY_READ;
+}
+
+} // namespace
 
 std::optional<QString> ReadRegistryText(const RegistryLocation& location, const QString& name)
 {
     const HKEY root = location.root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     const Internal::RegistryKey key(
-        root, reinterpret_cast<const wchar_t*>(location.path.utf16()), static_cast<REGSAM>(location.access));
+        root, reinterpret_cast<const wchar_t*>(location.path.utf16()), readAccess(location.view));
     // 522 bytes: a longer value is reported as more data, except 261 characters stored
     // without their NUL, which fill the buffer exactly.
     std::optional<QString> text =

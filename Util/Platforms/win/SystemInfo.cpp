@@ -23,6 +23,20 @@ SYSTEM_INFO nativeSystemInfo()
     return info;
 }
 
+ProductType productType(BYTE type)
+{
+    switch (type) {
+    case VER_NT_WORKSTATION:
+        return ProductType::Workstation;
+    case VER_NT_DOMAIN_CONTROLLER:
+        return ProductType::DomainController;
+    case VER_NT_SERVER:
+        return ProductType::Server;
+    default:
+        return ProductType::Unknown;
+    }
+}
+
 } // namespace
 
 MemoryStatus QueryMemoryStatus()
@@ -48,7 +62,7 @@ VersionRecord QueryVersionRecord()
 #endif
     GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info));
     VersionRecord record;
-    record.productType = info.wProductType;
+    record.productType = productType(info.wProductType);
     record.servicePackName = QString::fromWCharArray(info.szCSDVersion,
         int(std::find(std::begin(info.szCSDVersion), std::end(info.szCSDVersion), L'\0') - info.szCSDVersion));
     record.servicePackMajor = info.wServicePackMajor;
@@ -67,9 +81,22 @@ bool Is32BitProcessOn64BitSystem()
     return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-unsigned int NativeProcessorArchitecture()
+ProcessorArchitecture NativeProcessorArchitecture()
 {
-    return nativeSystemInfo().wProcessorArchitecture;
+    switch (nativeSystemInfo().wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_INTEL:
+        return ProcessorArchitecture::X86;
+    case PROCESSOR_ARCHITECTURE_ARM:
+        return ProcessorArchitecture::Arm;
+    case PROCESSOR_ARCHITECTURE_IA64:
+        return ProcessorArchitecture::Itanium;
+    case PROCESSOR_ARCHITECTURE_AMD64:
+        return ProcessorArchitecture::X64;
+    case PROCESSOR_ARCHITECTURE_ARM64:
+        return ProcessorArchitecture::Arm64;
+    default:
+        return ProcessorArchitecture::Unknown;
+    }
 }
 
 unsigned int LogicalProcessorCount()
