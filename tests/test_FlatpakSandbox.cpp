@@ -5,8 +5,6 @@
 #include <Util/FileUtils.h>
 #include <Util/SleepBlocker.h>
 
-#include "Util/Platforms/linux/Portal_p.h"
-
 #include "support/FakeDBusService.h"
 #include "support/LogCapture.h"
 #include "support/OpenedUrls.h"
@@ -50,9 +48,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(qgetenv("DBUS_SESSION_BUS_ADDRESS").contains("/tmp/zqtutil-test-sandbox-"));
-        Backend::OverrideFlatpakSandboxForTests(true);
+        ASSERT_TRUE(QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/flatpak-info"))
+            << "the suite's sandbox is not a Flatpak one";
     }
-    void TearDown() override { Backend::OverrideFlatpakSandboxForTests(std::nullopt); }
 
     // A portal offering `interface`, whose `member` answers as `answer` says, or with the
     // D-Bus error `error`.

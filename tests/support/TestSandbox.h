@@ -25,6 +25,9 @@ namespace ZQtUtilTest {
 //                                becomes "wayland" and DISPLAY is removed; without
 //                                "session-bus", DBUS_SESSION_BUS_ADDRESS names a socket
 //                                nobody serves
+//   "flatpak"                    the private XDG_RUNTIME_DIR holds the link to the sandbox's
+//                                description that Flatpak makes there (flatpak-info), so
+//                                that the library takes itself to run inside a sandbox
 //   "screens=<W>x<H>,..."        the X server's screens (one 1280x1024 by default);
 //                                several form one desktop, side by side from left
 //                                to right, top-aligned (QGuiApplication::screens()

@@ -21,9 +21,6 @@ const QString s_requestInterface = QStringLiteral("org.freedesktop.portal.Reques
 // A call only registers its request: the portal replies at once, and asks the user later.
 constexpr int s_callTimeoutMs = 5000;
 
-// -1: the file decides; 0 or 1: what a suite said.
-std::atomic<int> s_sandboxOverride{-1};
-
 QString newToken()
 {
     static std::atomic<unsigned> s_count{0};
@@ -175,16 +172,11 @@ bool IsUnserved(const QDBusMessage& reply)
 
 bool InFlatpakSandbox()
 {
-    const int override = s_sandboxOverride.load();
-    if (override >= 0)
-        return override == 1;
-    static const bool s_sandboxed = QFileInfo::exists(QStringLiteral("/.flatpak-info"));
+    // The runtime folder's link is the one a sandbox's own programs (and Qt) look at too.
+    static const bool s_sandboxed = QFileInfo::exists(QStringLiteral("/.flatpak-info"))
+        || (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
+            && QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/flatpak-info")));
     return s_sandboxed;
-}
-
-void OverrideFlatpakSandboxForTests(std::optional<bool> sandboxed)
-{
-    s_sandboxOverride.store(sandboxed ? int(*sandboxed) : -1);
 }
 
 } // namespace Zelvan::Util::Backend

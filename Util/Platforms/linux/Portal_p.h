@@ -4,8 +4,6 @@
 // application inside a Flatpak sandbox reaches the host's desktop: the host's files, its
 // file manager and its login manager are out of the sandbox's reach.
 
-#include <Util/ZQtUtilExport.h>
-
 #include <QDBusObjectPath>
 #include <QString>
 #include <QVariantList>
@@ -21,12 +19,9 @@ namespace Zelvan::Util::Backend {
 // interface or method, or no reply in time.
 bool IsUnserved(const QDBusMessage& reply);
 
-// True inside a Flatpak sandbox: /.flatpak-info exists (looked at once per process).
+// True inside a Flatpak sandbox, which puts its description at /.flatpak-info and links it
+// into the runtime folder as $XDG_RUNTIME_DIR/flatpak-info (looked at once per process).
 bool InFlatpakSandbox();
-
-// For the suites, which cannot make /.flatpak-info: from now on InFlatpakSandbox() answers
-// `sandboxed`; nullopt makes it look at the file again.
-ZQTUTIL_EXPORT void OverrideFlatpakSandboxForTests(std::optional<bool> sandboxed);
 
 namespace Portal {
 

@@ -110,6 +110,7 @@ struct TestSandbox::Impl
     ~Impl();
 
     void makeHome();
+    void describeFlatpakSandbox();
     void startBus(const char* addressVariable);
     void startXServer();
     void startWaylandCompositor();
@@ -132,6 +133,8 @@ TestSandbox::Impl::Impl()
     }
     folder = pattern;
     makeHome();
+    if (requested("flatpak"))
+        describeFlatpakSandbox();
     if (requested("session-bus"))
         startBus("DBUS_SESSION_BUS_ADDRESS");
     if (requested("system-bus"))
@@ -180,6 +183,19 @@ void TestSandbox::Impl::makeHome()
         }
         setenv(variable, path.c_str(), 1);
     }
+}
+
+void TestSandbox::Impl::describeFlatpakSandbox()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime) {
+        failure += "no runtime folder for flatpak-info; ";
+        return;
+    }
+    const std::string path = std::string(runtime) + "/flatpak-info";
+    std::ofstream(path) << "[Application]\nname=org.zqtutil.Test\n";
+    if (!std::filesystem::exists(path))
+        failure += "cannot write " + path + "; ";
 }
 
 void TestSandbox::Impl::startBus(const char* addressVariable)
