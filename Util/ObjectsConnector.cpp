@@ -1,9 +1,9 @@
 #include "Util/ObjectsConnector.h"
 
+#include "Util/ConnectionSenders_p.h"
+
 #include <QPointer>
 #include <QVarLengthArray>
-// Who sends to an object: the one question about connections that Qt's public API leaves out.
-#include <QtCore/private/qobject_p.h>
 
 #include <algorithm>
 #include <map>
@@ -110,16 +110,12 @@ private:
     int m_walks = 0;
 };
 
-// The objects with a connection to `receiver`, which Qt keeps in a list of their own.
-QObjectList sendersOf(const QObject* receiver)
-{
-    return QObjectPrivate::get(const_cast<QObject*>(receiver))->senderList();
-}
-
 // Qt's unique connect walks every connection of the sender's signal to look for the same
 // one, and under one ID that list grows with the receivers. Where the receiver's own list
-// of senders is the shorter one, the caller asks it first: a receiver with no connection
-// from the sender cannot hold this one, and only the others are left to Qt's check.
+// of senders is the shorter one, and the running Qt lets it be read (ConnectionSenders_p.h),
+// the caller asks it first: a receiver with no connection from the sender cannot hold this
+// one, and only the others are left to Qt's check. On any other Qt every connect is left to
+// Qt's check, which costs more but gives the same connections.
 void connectOnce(const QObject* sender, const std::string& signal, const QObject* receiver, const std::string& slot,
     bool queued, bool mayBeConnected)
 {
@@ -202,14 +198,14 @@ void ObjectsConnector::registerEmitter(const QString& ID, QObject* sender, const
 {
     const std::string* signature = m_metaCollector.encoded(signal, signalCode);
     Registry::Roles& roles = m_metaCollector.rolesOf(ID);
-    const bool askReceivers = roles.receiversAreShorter();
+    const bool askReceivers = Internal::CanListSenders() && roles.receiversAreShorter();
     roles.emitters.append(sender, signature);
     ++m_metaCollector.changes;
     const QPointer<QObject> alive(sender);
     roles.receivers.forEach([&](const QObject* receiver, const std::string& slot) {
         if (receiver == sender || (sender && !alive))
             return;
-        const bool mayBeConnected = !askReceivers || !receiver || sendersOf(receiver).contains(sender);
+        const bool mayBeConnected = !askReceivers || !receiver || Internal::SendersOf(receiver).contains(sender);
         connectOnce(sender, *signature, receiver, slot, queued, mayBeConnected);
     });
 }
@@ -218,7 +214,7 @@ void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, co
 {
     const std::string* signature = m_metaCollector.encoded(slot, slotCode);
     Registry::Roles& roles = m_metaCollector.rolesOf(ID);
-    const bool askReceiver = receiver && roles.receiversAreShorter();
+    const bool askReceiver = receiver && Internal::CanListSenders() && roles.receiversAreShorter();
     roles.receivers.append(receiver, signature);
     const unsigned long changes = ++m_metaCollector.changes;
     // The receiver's senders, and the emitters connected here: the same emitter may come
@@ -226,7 +222,7 @@ void ObjectsConnector::registerReceiver(const QString& ID, QObject* receiver, co
     // only Qt's own check then sees.
     QVarLengthArray<const QObject*, 16> heard;
     if (askReceiver) {
-        const QObjectList senders = sendersOf(receiver);
+        const QObjectList senders = Internal::SendersOf(receiver);
         for (const QObject* sender : senders)
             heard.append(sender);
     }

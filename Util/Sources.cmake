@@ -60,8 +60,17 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
     Platforms/linux/WaylandInputRegion.cpp
-    Platforms/linux/WaylandNative.cpp
     Platforms/linux/X11InputShape.cpp
+)
+# The only sources that use Qt's private API, each where no public API tells what it needs:
+# who sends to an object (asked only on the Qt the library was built against), and the
+# Wayland objects of Qt's windows, which Qt 5 and Qt 6 before 6.5 hand out through their
+# platform native interface alone. Each is compiled alone with the private headers.
+set(ZQTUTIL_CORE_PRIVATE_SOURCES
+    ConnectionSenders.cpp
+)
+set(ZQTUTIL_LINUX_GUI_PRIVATE_SOURCES
+    Platforms/linux/WaylandNative.cpp
 )
 # Where Qt 5 and Qt 6 differ, one source for each behind a private header: Compat/ for the
 # portable code, Platforms/linux/qt5 and qt6 for the Linux backend. Windows builds on Qt 5.
@@ -100,6 +109,7 @@ set(ZQTUTIL_HEADERS
     AutoLauncherRules_p.h
     Compat/FontDatabase_p.h
     Compat/PatternValidator_p.h
+    ConnectionSenders_p.h
     Conversions.h
     DVDUtils.h
     ExclusiveService.h

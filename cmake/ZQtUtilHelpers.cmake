@@ -83,6 +83,36 @@ function(zqtutil_add_library target)
             ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 endfunction()
 
+# zqtutil_add_qt_private_sources(<library> <Qt private target> SOURCES <file>...): the few
+# sources that need Qt's private API, compiled into <library> as an object library of their
+# own, the only target that sees the private target's headers. Each is listed in
+# <build>/qt-private-api.txt ("lib<name> <private target> <source>" a line), which
+# scripts/check-package reports and checks the installed libraries against.
+function(zqtutil_add_qt_private_sources library privateTarget)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    string(REGEX REPLACE "^.*::" "" component "${privateTarget}")
+    set(objects ${library}${component})
+    add_library(${objects} OBJECT ${ARG_SOURCES})
+    set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_definitions(${objects} PRIVATE ${library}_EXPORTS)
+    target_include_directories(${objects} PRIVATE "${PROJECT_SOURCE_DIR}" "${ZQTUTIL_GENERATED_INCLUDE_DIR}")
+    target_link_libraries(${objects} PRIVATE ${privateTarget})
+    zqtutil_target_defaults(${objects})
+    target_sources(${library} PRIVATE $<TARGET_OBJECTS:${objects}>)
+
+    set(report "${PROJECT_BINARY_DIR}/qt-private-api.txt")
+    get_property(started GLOBAL PROPERTY ZQTUTIL_QT_PRIVATE_REPORT_STARTED)
+    if(NOT started)
+        file(WRITE "${report}" "")
+        set_property(GLOBAL PROPERTY ZQTUTIL_QT_PRIVATE_REPORT_STARTED ON)
+    endif()
+    get_target_property(name ${library} OUTPUT_NAME)
+    foreach(source IN LISTS ARG_SOURCES)
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+        file(APPEND "${report}" "lib${name} ${privateTarget} ${relative}\n")
+    endforeach()
+endfunction()
+
 # lrelease of the Qt being built against (Debian: qttools5-dev-tools, qt6-l10n-tools).
 function(zqtutil_find_lrelease)
     if(ZQTUTIL_QT_MAJOR EQUAL 5)
