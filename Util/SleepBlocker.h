@@ -13,7 +13,9 @@ namespace Zelvan::Util {
 /// idle; destroying it gives the block back. Blocks nest: the process holds one block of
 /// the system's while any SleepBlocker lives, taken by the first and given back by the last
 /// (from any thread), with the reason of the one that took it. A blocker made while the
-/// process holds none asks the system again, so a refusal is not final. It never throws.
+/// process holds none asks the system again, so a refusal is not final. A blocker made while
+/// another thread's blocker is still asking shares that request without waiting for its
+/// answer, and ending a blocker never waits for one either. It never throws.
 /// @code
 ///     void Exporter::run()
 ///     {
@@ -49,7 +51,8 @@ public:
     SleepBlocker& operator=(const SleepBlocker&) = delete;
 
     /// True if the process held a block of the system's when this blocker was made (taken
-    /// by it or by a blocker still alive then).
+    /// by it or by a blocker still alive then). For a blocker made while another thread's
+    /// was asking the system, whether that request was granted: this waits for its answer.
     bool IsGranted() const;
 
 private:

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using Zelvan::Util::AsyncService;
 using Zelvan::Util::SleepBlocker;
@@ -37,6 +40,20 @@ protected:
         options.replies = replies;
         options.errors = errors;
         options.descriptors = descriptors;
+        return start(options);
+    }
+
+    // A login manager that grants every block `delayMs` after it was asked.
+    static std::unique_ptr<FakeDBusService> startSlowLoginManager(int delayMs)
+    {
+        FakeDBusService::Options options = FakeDBusService::loginManager();
+        options.descriptors = QStringList{"Inhibit"};
+        options.delaysMs.insert("Inhibit", delayMs);
+        return start(options);
+    }
+
+    static std::unique_ptr<FakeDBusService> start(const FakeDBusService::Options& options)
+    {
         auto fake = std::make_unique<FakeDBusService>(options);
         return fake->isReady() ? std::move(fake) : nullptr;
     }
@@ -154,6 +171,101 @@ TEST_F(SleepBlockerTest, TheLastBlockerGivesTheBlockBackFromAnyThread)
     std::thread([&] { onWorker.reset(); }).join();
     EXPECT_TRUE(released(*logind));
     EXPECT_EQ(logind->calls().size(), 1);
+}
+
+// --- Blockers on several threads at once
+
+// Holds every thread that arrives until `count` have.
+class Barrier
+{
+public:
+    explicit Barrier(int count) : m_count(count) {}
+
+    void arriveAndWait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (++m_arrived == m_count)
+            m_all.notify_all();
+        else
+            m_all.wait(lock, [this] { return m_arrived == m_count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_all;
+    const int m_count;
+    int m_arrived = 0;
+};
+
+TEST_F(SleepBlockerTest, ASlowLoginManagerHoldsUpNoOtherThread)
+{
+    const auto logind = startSlowLoginManager(3000);
+    ASSERT_TRUE(logind);
+    std::atomic<bool> firstMade{false};
+    std::atomic<bool> firstGranted{false};
+    std::atomic<bool> release{false};
+    std::thread asking([&] {
+        const SleepBlocker first("Rendering");
+        firstGranted = first.IsGranted();
+        firstMade = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logind->calls().size() == 1; }, 5000));
+
+    // Made and ended while the login manager has not answered the first yet.
+    std::optional<SleepBlocker> sharing;
+    std::thread([&] {
+        {
+            const SleepBlocker made("Rendering a preview");
+        }
+        sharing.emplace("Rendering the sound");
+    }).join();
+    EXPECT_FALSE(firstMade) << "the second thread waited for the login manager's answer to the first";
+
+    EXPECT_TRUE(sharing->IsGranted()) << "it waits for the answer it shares";
+    EXPECT_TRUE(firstMade);
+    release = true;
+    asking.join();
+    EXPECT_TRUE(firstGranted);
+    EXPECT_EQ(logind->closedDescriptors(), 0) << "a blocker is still alive";
+    sharing.reset();
+    EXPECT_TRUE(released(*logind));
+    EXPECT_EQ(logind->calls().size(), 1);
+}
+
+// The first blockers arrive together while the login manager takes its time; then every
+// thread makes and ends nested blockers at once while the block is held.
+TEST_F(SleepBlockerTest, BlockersOfManyThreadsAtOnceTakeOneBlockAndGiveItBackOnce)
+{
+    const auto logind = startSlowLoginManager(300);
+    ASSERT_TRUE(logind);
+    constexpr int threadCount = 8;
+    constexpr int nestedPerThread = 200;
+    Barrier allMade(threadCount);
+    Barrier allDone(threadCount);
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&] {
+            const SleepBlocker first("Exporting");
+            allMade.arriveAndWait();
+            for (int i = 0; i < nestedPerThread; ++i) {
+                const SleepBlocker nested("Exporting one file");
+                refused += nested.IsGranted() ? 0 : 1;
+            }
+            refused += first.IsGranted() ? 0 : 1;
+            allDone.arriveAndWait();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(refused, 0);
+    EXPECT_TRUE(released(*logind));
+    settle();
+    EXPECT_EQ(logind->closedDescriptors(), 1);
+    EXPECT_EQ(logind->calls().size(), 1) << "one block for the process";
 }
 
 // --- AsyncService holding a block for its job

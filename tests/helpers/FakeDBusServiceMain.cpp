@@ -7,6 +7,8 @@
 //   --record FILE              one JSON line per call: {"member": ..., "arguments": [...]}
 //   --reply MEMBER=TYPE:VALUE  answer MEMBER with one value (TYPE s, b, i or u); others get an empty reply
 //   --error MEMBER=ERROR       answer MEMBER with the D-Bus error ERROR
+//   --delay MEMBER=MS          answer MEMBER (as the other options say) MS milliseconds
+//                              after the call, which is recorded at once
 //   --descriptor MEMBER        answer MEMBER with the write end of a new pipe, and record
 //                              {"event": "descriptor closed", "member": MEMBER} once
 //                              every copy of it is closed
@@ -83,6 +85,7 @@ public:
     QMap<QString, QString> errors;
     QStringList descriptors;
     QMap<QString, QJsonObject> requests;
+    QMap<QString, int> delaysMs;
     QString path;
 
     QString introspect(const QString&) const override { return {}; }
@@ -97,18 +100,25 @@ public:
             arguments.append(toJson(argument));
         // Written out before the reply, so that a caller that saw the reply finds the call.
         record({{"member", message.member()}, {"path", message.path()}, {"arguments", arguments}});
+        const int delayMs = delaysMs.value(message.member());
+        const auto send = [this, connection, delayMs](const QDBusMessage& answer) {
+            if (delayMs <= 0)
+                connection.send(answer);
+            else
+                QTimer::singleShot(delayMs, this, [connection, answer] { QDBusConnection(connection).send(answer); });
+        };
         if (ofRequest)
-            connection.send(message.createReply());
+            send(message.createReply());
         else if (errors.contains(message.member()))
-            connection.send(message.createErrorReply(errors.value(message.member()), "refused by the test"));
+            send(message.createErrorReply(errors.value(message.member()), "refused by the test"));
         else if (replies.contains(message.member()))
-            connection.send(message.createReply(replies.value(message.member())));
+            send(message.createReply(replies.value(message.member())));
         else if (descriptors.contains(message.member()))
-            connection.send(message.createReply(QVariant::fromValue(pipeWatchedUntilClosed(message.member()))));
+            send(message.createReply(QVariant::fromValue(pipeWatchedUntilClosed(message.member()))));
         else if (requests.contains(message.member()))
             answerAsAPortal(message, connection, requests.value(message.member()));
         else
-            connection.send(message.createReply());
+            send(message.createReply());
         return true;
     }
 
@@ -202,7 +212,8 @@ int main(int argc, char** argv)
     const QCommandLineOption error("error", "MEMBER=ERROR", "error");
     const QCommandLineOption descriptor("descriptor", "MEMBER", "member");
     const QCommandLineOption request("request", "MEMBER=JSON", "request");
-    parser.addOptions({bus, service, path, interface, record, reply, error, descriptor, request});
+    const QCommandLineOption delay("delay", "MEMBER=MS", "delay");
+    parser.addOptions({bus, service, path, interface, record, reply, error, descriptor, request, delay});
     parser.process(application);
 
     RecordingObject object;
@@ -218,6 +229,8 @@ int main(int argc, char** argv)
         object.replies.insert(entry.section('=', 0, 0), parseValue(entry.section('=', 1)));
     for (const QString& entry : parser.values(error))
         object.errors.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    for (const QString& entry : parser.values(delay))
+        object.delaysMs.insert(entry.section('=', 0, 0), entry.section('=', 1).toInt());
 
     QDBusConnection connection =
         parser.value(bus) == "system" ? QDBusConnection::systemBus() : QDBusConnection::sessionBus();

@@ -44,6 +44,8 @@ FakeDBusService::FakeDBusService(const Options& options)
         arguments << "--error" << error.key() + '=' + error.value();
     for (const QString& member : options.descriptors)
         arguments << "--descriptor" << member;
+    for (auto delay = options.delaysMs.begin(); delay != options.delaysMs.end(); ++delay)
+        arguments << "--delay" << delay.key() + '=' + QString::number(delay.value());
     for (auto request = options.requests.begin(); request != options.requests.end(); ++request)
         arguments << "--request" << request.key() + '=' + QJsonDocument(request.value()).toJson(QJsonDocument::Compact);
 

@@ -30,6 +30,9 @@ public:
         // "response" there is none; {"vanish": true} leaves the bus instead. The requests'
         // Close calls are recorded too.
         QMap<QString, QJsonObject> requests;
+        // Members whose answer (as above; not a portal's) comes that many milliseconds
+        // after the call, which is recorded at once.
+        QMap<QString, int> delaysMs;
     };
 
     struct Call
