@@ -135,7 +135,9 @@ TEST_F(EventHandlerListTest, ObserverMayNotifyAgainOnTheSameThread)
     EXPECT_EQ(journal, (std::vector<std::string>{"a:outer", "a:nested"}));
 }
 
-TEST(EventHandlerListThreads, SubscriptionsFromManyThreadsAreAllKept)
+// Every thread subscribes its observers, notifies, and removes every other one of them
+// again, while the others do the same.
+TEST(EventHandlerListThreads, SubscriptionsAndRemovalsFromManyThreadsAreAllKept)
 {
     class Counter : public IObserver
     {
@@ -151,6 +153,8 @@ TEST(EventHandlerListThreads, SubscriptionsFromManyThreadsAreAllKept)
             for (std::size_t i = t; i < counters.size(); i += 4) {
                 publisher.Subscribe(&counters[i]);
                 publisher.Notify(&IObserver::OnEvent, std::string("tick"));
+                if (i % 2 == 1)
+                    publisher.Unsubscribe(&counters[i]);
             }
         });
     }
@@ -160,6 +164,6 @@ TEST(EventHandlerListThreads, SubscriptionsFromManyThreadsAreAllKept)
     for (Counter& counter : counters)
         counter.calls = 0;
     publisher.Notify(&IObserver::OnEvent, std::string("final"));
-    for (const Counter& counter : counters)
-        EXPECT_EQ(counter.calls, 1);
+    for (std::size_t i = 0; i < counters.size(); ++i)
+        EXPECT_EQ(counters[i].calls, i % 2 == 1 ? 0 : 1) << i;
 }
