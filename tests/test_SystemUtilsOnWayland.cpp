@@ -29,6 +29,7 @@ struct StepOutcome
     int nullRegions = 0;    // set_input_region(nil): the whole surface
     int otherRegions = 0;   // any other input region
     bool transient = false; // an xdg_toplevel.set_parent naming a window
+    int unsentBytes = 0;    // left in the client's buffer after the step, not compared
 
     bool operator==(const StepOutcome& other) const
     {
@@ -58,6 +59,8 @@ std::vector<StepOutcome> readOutcomes(const QString& log, QStringList& errors)
         } else if (line.startsWith("zqtutil-state ") && current) {
             current->state = line.section(' ', 2, 2).toStdString();
             current = nullptr;
+        } else if (line.startsWith("zqtutil-unsent ") && current) {
+            current->unsentBytes = line.section(' ', 2, 2).toInt();
         } else if (line.startsWith("zqtutil-error ")) {
             errors << line;
         } else if (const QRegularExpressionMatch match = request.match(line); match.hasMatch()) {
@@ -134,6 +137,16 @@ TEST_P(InputRegion, ReachesTheCompositorExactlyWhenItChanges)
     const std::vector<StepOutcome> outcomes = runSteps(steps, errors, dialogResult);
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(outcomes, GetParam().expected);
+    // Qt sends what it queued when its event loop next waits; a helper called outside the
+    // event loop must not rely on that, or a region set before a long computation would wait
+    // for its end. (Showing a window runs the event loop, and Qt queues more meanwhile.)
+    const QSet<QString> helperCalls{"on", "off", "id-on", "id-off"};
+    for (const StepOutcome& outcome : outcomes) {
+        if (helperCalls.contains(QString::fromStdString(outcome.step))
+            && outcome.emptyRegions + outcome.nullRegions > 0) {
+            EXPECT_EQ(outcome.unsentBytes, 0) << outcome.step << ": the region did not reach the compositor at once";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemUtilsOnWayland, InputRegion,

@@ -3,7 +3,9 @@
 // WAYLAND_DEBUG output (its standard error) which requests each step sent. Before a
 // step it writes "zqtutil-step <step>" there, after it "zqtutil-state <step> <state>",
 // where <state> is getIgnoresMouseEvents of the window (1 or 0), or "-" while the window
-// has no native window. Steps:
+// has no native window. In between, before any event can run, it writes
+// "zqtutil-unsent <step> <bytes>": how much of what the step asked of the compositor was
+// still waiting in the client's buffer, rather than sent (it sends it then). Steps:
 //
 //   native        gives the window its native window (winId()), without showing it
 //   show, hide    shows the window and waits until it is exposed; hides it
@@ -24,6 +26,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
 
 #include <cstdio>
 #include <string>
@@ -53,6 +58,15 @@ int runDialog(QWidget& window)
     });
     poll.start(10);
     return Zelvan::Util::ExecDialogInCenterWindow(&dialog, &window);
+}
+
+// What was still waiting to be sent to the compositor, in bytes, sent now; -1 without Qt's
+// display. Qt hands its display out through its platform native interface alone.
+int sendWaitingRequests()
+{
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+    return display ? wl_display_flush(display) : -1;
 }
 
 // False for a step it does not know.
@@ -99,6 +113,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zqtutil-error unknown step %s\n", step.c_str());
             return 2;
         }
+        std::fprintf(stderr, "zqtutil-unsent %s %d\n", step.c_str(), sendWaitingRequests());
         const char* state = window.internalWinId() ? (Zelvan::Util::getIgnoresMouseEvents(&window) ? "1" : "0") : "-";
         std::fprintf(stderr, "zqtutil-state %s %s\n", step.c_str(), state);
     }

@@ -34,10 +34,14 @@ struct RegionDeleter
 // An empty region takes no input; a null one makes the whole surface take it again.
 void setInputRegion(wl_surface* surface, bool empty)
 {
-    // The surface keeps a copy: the region itself goes once it is set.
-    const std::unique_ptr<wl_region, RegionDeleter> region(empty ? wl_compositor_create_region(Compositor()) : nullptr);
-    wl_surface_set_input_region(surface, region.get());
-    // The region is pending state of the surface until it is committed.
+    {
+        // The surface keeps a copy: the region itself goes once it is set.
+        const std::unique_ptr<wl_region, RegionDeleter> region(
+            empty ? wl_compositor_create_region(Compositor()) : nullptr);
+        wl_surface_set_input_region(surface, region.get());
+    }
+    // The region is pending state of the surface until it is committed. Sent now, all of
+    // it: Qt sends what is queued only when its event loop next waits.
     wl_surface_commit(surface);
     wl_display_flush(Display());
 }
