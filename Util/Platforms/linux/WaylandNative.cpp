@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+// Private: Qt has no public way to its Wayland objects before 6.5 (QNativeInterface).
 #include <qpa/qplatformnativeinterface.h>
 
 namespace Zelvan::Util::Backend::Wayland {
