@@ -24,6 +24,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     StyledPalette.cpp
     SystemInfo.cpp
     SystemUtils.cpp
+    TaskbarProgress.cpp
     TemporaryDir.cpp
     TimeUpdater.cpp
     Translations.cpp
@@ -45,6 +46,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/StdStreams.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
+    Platforms/win/TaskbarProgress.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherImpl.cpp
@@ -59,6 +61,7 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
+    Platforms/linux/TaskbarProgress.cpp
     Platforms/linux/WaylandInputRegion.cpp
     Platforms/linux/WaylandNative.cpp
     Platforms/linux/X11InputShape.cpp
@@ -123,6 +126,7 @@ set(ZQTUTIL_HEADERS
     Platforms/StdStreamsBackend_p.h
     Platforms/SystemInfoBackend_p.h
     Platforms/SystemUtilsBackend_p.h
+    Platforms/TaskbarProgressBackend_p.h
     PropertyTimeSwitcher.h
     QtLogHandler.h
     RegistryHelper.h
@@ -132,6 +136,7 @@ set(ZQTUTIL_HEADERS
     StyledPalette.h
     SystemInfo.h
     SystemUtils.h
+    TaskbarProgress.h
     TemporaryDir.h
     ThreadSanitizer_p.h
     TimeUpdater.h
