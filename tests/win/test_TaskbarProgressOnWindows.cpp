@@ -2,6 +2,8 @@
 
 #include <Base/OS/CoInitializer.h>
 
+#include "support/QtPrinters.h"
+
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -25,7 +27,7 @@ namespace {
 class RecordingTaskbarList final : public ITaskbarList3, public IClassFactory
 {
 public:
-    QStringList calls;
+    // The test's window.
     HWND window = nullptr;
 
     // IUnknown, for both interfaces; the object lives on the test's stack.
@@ -80,10 +82,7 @@ public:
     {
         return record("ThumbBarUpdateButtons");
     }
-    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override
-    {
-        return record("ThumbBarSetImageList");
-    }
+    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return record("ThumbBarSetImageList"); }
     HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND hwnd, HICON icon, LPCWSTR description) override
     {
         ICONINFO info = {};
@@ -100,15 +99,23 @@ public:
     HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return record("SetThumbnailTooltip"); }
     HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return record("SetThumbnailClip"); }
 
-    QStringList take() { return std::exchange(calls, {}); }
+    // The calls since the last time; one on another window than the test's says so.
+    QStringList take()
+    {
+        QStringList taken;
+        for (const auto& [call, hwnd] : std::exchange(m_calls, {}))
+            taken << (hwnd && hwnd != window ? call + " on another window" : call);
+        return taken;
+    }
 
 private:
-    // A call on another window than the test's is recorded as such.
     HRESULT record(const QString& call, HWND hwnd = nullptr)
     {
-        calls << (hwnd && hwnd != window ? call + " on another window" : call);
+        m_calls.append({call, hwnd});
         return S_OK;
     }
+
+    QList<QPair<QString, HWND>> m_calls;
 };
 
 class TaskbarProgressOnWindows : public ::testing::Test
@@ -152,8 +159,8 @@ TEST_F(TaskbarProgressOnWindows, MakesTheCallsOnTheWindowsHandleInOrder)
 
     progress->setValue(40);
     // The first call shows everything: the value before the state, which it would reset.
-    EXPECT_EQ(settledCalls(),
-        (QStringList{"SetProgressValue 40/100", "SetProgressState 2", "SetOverlayIcon none \"\""}));
+    EXPECT_EQ(
+        settledCalls(), (QStringList{"SetProgressValue 40/100", "SetProgressState 2", "SetOverlayIcon none \"\""}));
     progress->setState(State::Paused);
     EXPECT_EQ(settledCalls(), QStringList{"SetProgressState 8"});
     progress->setValue(60);
@@ -199,7 +206,8 @@ TEST_F(TaskbarProgressOnWindows, AWindowNotShownYetGetsItsEntryWhenShown)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     m_taskbar.window = reinterpret_cast<HWND>(window.winId());
-    EXPECT_EQ(settledCalls(), (QStringList{"SetProgressValue 30/100", "SetProgressState 8", "SetOverlayIcon none \"\""}));
+    EXPECT_EQ(
+        settledCalls(), (QStringList{"SetProgressValue 30/100", "SetProgressState 8", "SetOverlayIcon none \"\""}));
 }
 
 } // namespace

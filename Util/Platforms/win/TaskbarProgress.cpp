@@ -105,8 +105,8 @@ IconHandle countIcon(int count)
     header.bV5BlueMask = 0x000000ff;
     header.bV5AlphaMask = 0xff000000;
     void* bits = nullptr;
-    const BitmapHandle colour(CreateDIBSection(
-        nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
+    const BitmapHandle colour(
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
     const BitmapHandle mask(CreateBitmap(size, size, 1, 1, nullptr));
     if (!colour || !mask || !bits)
         return nullptr;
@@ -181,17 +181,17 @@ private:
         }
         const std::optional<TaskbarView> shown = fresh ? std::nullopt : m_shown;
         const bool stateChanged = !shown || shown->state != m_view.state;
-        // A value sets a bar that showed none, or none that moved, to the normal state:
-        // the value goes first, and the state after it.
-        if (showsValue(m_view.state) && (stateChanged || shown->value != m_view.value))
+        // A bar that showed no value gets one; the value goes first, since it turns a button
+        // without a measured bar to the normal state, and the state after it.
+        const bool valueShown = shown && showsValue(shown->state);
+        if (showsValue(m_view.state) && (!valueShown || shown->value != m_view.value))
             m_taskbar->SetProgressValue(window, ULONGLONG(m_view.value), 100);
         if (stateChanged)
             m_taskbar->SetProgressState(window, progressFlag(m_view.state));
         if (!shown || shown->count != m_view.count) {
             if (m_view.count > 0) {
                 const IconHandle icon = countIcon(m_view.count);
-                const std::wstring description =
-                    TaskbarProgress::tr("Count: %1").arg(m_view.count).toStdWString();
+                const std::wstring description = TaskbarProgress::tr("Count: %1").arg(m_view.count).toStdWString();
                 // The shell keeps a copy of the icon.
                 m_taskbar->SetOverlayIcon(window, icon.get(), description.c_str());
             } else {
