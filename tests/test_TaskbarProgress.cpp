@@ -84,8 +84,7 @@ private slots:
     void record(const QDBusMessage& message)
     {
         const QVariantList arguments = message.arguments();
-        m_received.append(
-            {message.path(), arguments.value(0).toString(), qdbus_cast<QVariantMap>(arguments.value(1))});
+        m_received.append({message.path(), arguments.value(0).toString(), qdbus_cast<QVariantMap>(arguments.value(1))});
     }
 
 private:
@@ -128,22 +127,19 @@ TEST_F(TaskbarProgressTest, TheDockSeesValuesStatesAndCountsOnTheApplicationsEnt
         {"a value shows a bar", [](TaskbarProgress& p) { p.setValue(40); }, State::Normal, 0.4, true, 0, false},
         {"paused keeps the bar", [](TaskbarProgress& p) { p.setState(State::Paused); }, State::Paused, 0.4, true, 0,
             false},
-        {"a value while paused stays paused", [](TaskbarProgress& p) { p.setValue(55); }, State::Paused, 0.55, true,
-            0, false},
-        {"an error is urgent", [](TaskbarProgress& p) { p.setState(State::Error); }, State::Error, 0.55, true, 0,
-            true},
+        {"a value while paused stays paused", [](TaskbarProgress& p) { p.setValue(55); }, State::Paused, 0.55, true, 0,
+            false},
+        {"an error is urgent", [](TaskbarProgress& p) { p.setState(State::Error); }, State::Error, 0.55, true, 0, true},
         {"indeterminate is an empty bar", [](TaskbarProgress& p) { p.setState(State::Indeterminate); },
             State::Indeterminate, 0.0, true, 0, false},
-        {"a value ends indeterminate", [](TaskbarProgress& p) { p.setValue(10); }, State::Normal, 0.1, true, 0,
-            false},
+        {"a value ends indeterminate", [](TaskbarProgress& p) { p.setValue(10); }, State::Normal, 0.1, true, 0, false},
         {"values are bounded above", [](TaskbarProgress& p) { p.setValue(250); }, State::Normal, 1.0, true, 0, false},
         {"and below", [](TaskbarProgress& p) { p.setValue(-3); }, State::Normal, 0.0, true, 0, false},
         {"a count", [](TaskbarProgress& p) { p.setCount(3); }, State::Normal, 0.0, true, 3, false},
         {"hidden hides the bar, not the count", [](TaskbarProgress& p) { p.setState(State::Hidden); }, State::Hidden,
             0.0, false, 3, false},
         {"a count of 0 shows none", [](TaskbarProgress& p) { p.setCount(0); }, State::Hidden, 0.0, false, 0, false},
-        {"a value shows the bar again", [](TaskbarProgress& p) { p.setValue(70); }, State::Normal, 0.7, true, 0,
-            false},
+        {"a value shows the bar again", [](TaskbarProgress& p) { p.setValue(70); }, State::Normal, 0.7, true, 0, false},
         {"clear hides everything", [](TaskbarProgress& p) { p.clear(); }, State::Hidden, 0.0, false, 0, false},
     };
     TaskbarProgress progress(&m_window);
