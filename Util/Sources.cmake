@@ -19,6 +19,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     QtLogHandler.cpp
     RegistryHelper.cpp
     SimpleModel.cpp
+    SingleInstance.cpp
     SleepBlocker.cpp
     StdStreams.cpp
     StyledPalette.cpp
@@ -42,6 +43,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/FileUtils.cpp
     Platforms/win/FolderWalk.cpp
     Platforms/win/RegistryHelper.cpp
+    Platforms/win/SingleInstance.cpp
     Platforms/win/SleepBlocker.cpp
     Platforms/win/StdStreams.cpp
     Platforms/win/SystemInfo.cpp
@@ -57,6 +59,7 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/Portal.cpp
     Platforms/linux/RegistryHelper.cpp
     Platforms/linux/SettingsFileText.cpp
+    Platforms/linux/SingleInstance.cpp
     Platforms/linux/SleepBlocker.cpp
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp
@@ -88,6 +91,7 @@ set(ZQTUTIL_LINUX_QT6_SOURCES
 # into the object library ZQtUtilInternals, part of ZQtUtil and linked by those suites.
 set(ZQTUTIL_PORTABLE_INTERNALS
     AutoLauncherRules.cpp
+    SingleInstanceMessage.cpp
 )
 set(ZQTUTIL_LINUX_INTERNALS
     Platforms/linux/GraphicsAdapter.cpp
@@ -122,6 +126,7 @@ set(ZQTUTIL_HEADERS
     Platforms/FileUtilsBackend_p.h
     Platforms/FolderWalkBackend_p.h
     Platforms/RegistryHelperBackend_p.h
+    Platforms/SingleInstanceBackend_p.h
     Platforms/SleepBlockerBackend_p.h
     Platforms/StdStreamsBackend_p.h
     Platforms/SystemInfoBackend_p.h
@@ -131,6 +136,8 @@ set(ZQTUTIL_HEADERS
     QtLogHandler.h
     RegistryHelper.h
     SimpleModel.h
+    SingleInstance.h
+    SingleInstanceMessage_p.h
     SleepBlocker.h
     StdStreams.h
     StyledPalette.h
