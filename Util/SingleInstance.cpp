@@ -125,11 +125,17 @@ QString SingleInstance::errorString() const
     return m_impl->failure;
 }
 
+QString SingleInstance::serverName() const
+{
+    return m_impl->failure.isEmpty() ? m_impl->election.serverName : QString();
+}
+
 bool SingleInstance::sendToPrimary(const QStringList& arguments, int timeoutMs)
 {
     if (isPrimary())
         return false;
-    const QByteArray bytes = SingleInstanceMessage::Encode({arguments, QDir::currentPath(), Backend::ActivationToken()});
+    const QByteArray bytes =
+        SingleInstanceMessage::Encode({arguments, QDir::currentPath(), Backend::ActivationToken()});
     if (bytes.isEmpty())
         return false;
     const QDeadlineTimer deadline(std::max(timeoutMs, 0));

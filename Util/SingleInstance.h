@@ -90,6 +90,11 @@ public:
     /// Why the instance works alone; empty when the election and the channel worked.
     QString errorString() const;
 
+    /// Where the instances of the key meet, for diagnostics: the path of the primary's socket
+    /// on Linux, the name of its pipe on Windows (below \\.\pipe\); empty when the
+    /// instance works alone.
+    QString serverName() const;
+
     /// In a secondary: hands `arguments` and the working folder to the primary, waiting up
     /// to `timeoutMs` for it to confirm. True once it confirmed; false in the primary, when
     /// no primary answered in time (one that hangs, or one that has just ended), or when the

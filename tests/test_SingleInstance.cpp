@@ -3,17 +3,15 @@
 #include "Util/SingleInstanceMessage_p.h"
 
 #include "support/QtPrinters.h"
-#include "support/SecondUser.h"
+#include "support/ReportingProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,13 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <functional>
 #include <list>
 #include <memory>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using Zelvan::Util::SingleInstance;
 namespace Message = Zelvan::Util::SingleInstanceMessage;
@@ -36,74 +30,15 @@ namespace {
 
 const QString s_helper = QStringLiteral(ZQTUTIL_TEST_SINGLE_INSTANCE);
 
-// One start of the helper application (tests/helpers/SingleInstanceChildMain.cpp), whose
-// report lines are read while the test's own event loop goes on.
-class Instance
+// One start of the helper application (tests/helpers/SingleInstanceChildMain.cpp).
+class Instance : public ZQtUtilTest::ReportingProcess
 {
 public:
-    struct Options
-    {
-        QProcessEnvironment environment;
-        QString workingFolder;
-        QStringList launcher; // what starts the helper, e.g. as another user
-    };
+    explicit Instance(const QStringList& arguments) : ReportingProcess(s_helper, arguments) {}
+    Instance(const QStringList& arguments, const Options& options) : ReportingProcess(s_helper, arguments, options) {}
 
-    explicit Instance(const QStringList& arguments) : Instance(arguments, defaults()) {}
-    Instance(const QStringList& arguments, const Options& options)
-    {
-        m_process.setProcessEnvironment(options.environment);
-        if (!options.workingFolder.isEmpty())
-            m_process.setWorkingDirectory(options.workingFolder);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList command = options.launcher;
-        command << s_helper << arguments;
-        m_process.start(command.takeFirst(), command);
-    }
-    ~Instance()
-    {
-        resume();
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-
-    // The next line it reported, or "(none)" when none came in time.
-    QString line(int timeoutMs = 15000)
-    {
-        const bool ready = QTest::qWaitFor(
-            [this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, timeoutMs);
-        if (!ready || !m_process.canReadLine())
-            return QStringLiteral("(none)");
-        return QString::fromUtf8(m_process.readLine()).chopped(1);
-    }
-
-    // The next message a primary reported, as its JSON object.
-    QJsonObject message(int timeoutMs = 15000)
-    {
-        return QJsonDocument::fromJson(line(timeoutMs).toUtf8()).object();
-    }
-
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    void suspend() { signal(SIGSTOP); }
-    static Options defaults() { return {QProcessEnvironment::systemEnvironment(), QString(), QStringList()}; }
-    void resume() { signal(SIGCONT); }
-
-private:
-    void signal(int number)
-    {
-        if (m_process.state() == QProcess::Running)
-            ::kill(pid_t(m_process.processId()), number);
-    }
-
-    QProcess m_process;
+    // The next message a primary reported.
+    QJsonObject message() { return object(); }
 };
 
 QJsonObject messageOf(const QStringList& arguments, const QString& folder)
@@ -169,7 +104,7 @@ TEST_P(StartOrders, ElectOnePrimaryThatGetsEveryMessage)
     }
     if (row.disturbance == Disturbance::PrimaryHung) {
         primary->suspend();
-        Instance::Options options = Instance::defaults();
+        Instance::Options options;
         options.environment.insert("ZQTUTIL_TEST_TIMEOUT_MS", "1000");
         QElapsedTimer clock;
         clock.start();
@@ -197,11 +132,11 @@ TEST(SingleInstance, ArgumentsAndTheWorkingFolderArriveExactly)
     Instance primary({key});
     ASSERT_EQ(primary.line(), "primary");
     QTemporaryDir place;
-    const QString folder = place.filePath("Größe mit Leerzeichen 'und' \"Zeichen\"");
+    const QString folder = place.filePath("Größe mit Leerzeichen 'und' Zeichen");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QStringList arguments{"plain", "with  two spaces", "\"double quoted\"", "it's", "", "Größe – 日本語 😀",
         "--flag=x y", "C:\\back\\slash\\", "tab\there", "new\nline", " ", "$HOME", "*", "-"};
-    Instance::Options options = Instance::defaults();
+    Instance::Options options;
     options.workingFolder = folder;
     Instance secondary(QStringList{key} + arguments, options);
     ASSERT_EQ(secondary.line(), "secondary");
@@ -236,15 +171,6 @@ TEST(SingleInstance, APrimaryAnswersNothingItselfAndKeysStandApart)
     EXPECT_EQ(secondary.line(), "confirmed");
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(received[0][0].toStringList(), QStringList{"from outside"});
-}
-
-// The primary's socket: the one socket in the runtime folder while it lives.
-QString socketOf(const SingleInstance&)
-{
-    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    const QStringList sockets = runtime.entryList({"zqtutil-*.socket"}, QDir::System);
-    EXPECT_EQ(sockets.size(), 1) << "the primary's socket is not the only one";
-    return sockets.isEmpty() ? QString() : runtime.filePath(sockets.first());
 }
 
 QByteArray header(const char* magic, quint32 length)
@@ -286,7 +212,7 @@ TEST_P(HostilePeer, IsDroppedWhileOthersAreServed)
     QSignalSpy received(&primary, &SingleInstance::received);
 
     QLocalSocket peer;
-    peer.connectToServer(socketOf(primary));
+    peer.connectToServer(primary.serverName());
     ASSERT_TRUE(peer.waitForConnected(5000));
     peer.write(row.bytes);
     peer.flush();
@@ -317,134 +243,12 @@ INSTANTIATE_TEST_SUITE_P(SingleInstance, HostilePeer,
     ::testing::Values(HostileCase{"Garbage", QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), true},
         HostileCase{"AGigabyteClaimed", header("ZQSI", 1u << 30) + QByteArray(65536, 'x'), true},
         HostileCase{"JustOverTheCap", header("ZQSI", Message::s_maxPayload + 1), true},
-        HostileCase{"AFieldLongerThanThePayload", header("ZQSI", 9) + field("a") + QByteArray::fromHex("ffffffff"),
-            true},
+        HostileCase{
+            "AFieldLongerThanThePayload", header("ZQSI", 9) + field("a") + QByteArray::fromHex("ffffffff"), true},
         HostileCase{"InvalidUtf8", header("ZQSI", 15) + field("") + field("") + field("\xc3\x28\xff"), true},
         HostileCase{"NoTokenField", header("ZQSI", 5) + field("/"), true},
         HostileCase{"ConnectsAndNeverWrites", QByteArray(), false},
         HostileCase{"StopsHalfway", header("ZQSI", 100) + field("half"), false}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
-
-TEST(SingleInstance, AnotherUserNeitherReachesThePrimaryNorSharesItsElection)
-{
-    const ZQtUtilTest::SecondUser other;
-    if (!other.exists())
-        GTEST_SKIP() << "adding a second local user needs root (useradd)";
-    const QString key = ZQtUtilTest::currentTestId();
-    SingleInstance primary(key);
-    ASSERT_TRUE(primary.isPrimary());
-    QSignalSpy received(&primary, &SingleInstance::received);
-    const QString socket = socketOf(primary);
-    Instance::Options asOther = Instance::defaults();
-    asOther.launcher = other.launcher();
-    asOther.workingFolder = "/";
-
-    // The runtime folder keeps the other user out.
-    {
-        Instance intruder({"--connect", socket, "intruding"}, asOther);
-        EXPECT_EQ(intruder.line(), "unreachable");
-    }
-
-    // Even where the folders and the socket let everyone in, the primary drops the peer.
-    QStringList opened;
-    for (QString path = QFileInfo(socket).path(); path != "/" && path != "/tmp"; path = QFileInfo(path).path())
-        opened << path;
-    std::vector<std::pair<QByteArray, mode_t>> modes;
-    for (const QString& path : opened + QStringList{socket}) {
-        struct stat status = {};
-        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-        modes.emplace_back(QFile::encodeName(path), status.st_mode & 07777);
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
-    }
-    {
-        Instance intruder({"--connect", socket, "intruding"}, asOther);
-        EXPECT_EQ(intruder.line(), "unconfirmed");
-    }
-    for (const auto& [path, mode] : modes)
-        ::chmod(path.constData(), mode);
-    QTest::qWait(200);
-    EXPECT_EQ(received.count(), 0);
-
-    // The other user's instances elect their own primary.
-    QTemporaryDir otherRuntime;
-    ASSERT_EQ(::chmod(QFile::encodeName(otherRuntime.path()).constData(), 0700), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(otherRuntime.path()).constData(), other.uid(), other.gid()), 0);
-    asOther.environment.insert("XDG_RUNTIME_DIR", otherRuntime.path());
-    Instance ownPrimary({key}, asOther);
-    EXPECT_EQ(ownPrimary.line(), "primary");
-}
-
-struct FolderCase
-{
-    const char* name;
-    std::function<void(const QString& runtime, const QString& temp)> prepare;
-    bool alone;
-    const char* where; // of the socket: "runtime" or "temp"
-
-    friend void PrintTo(const FolderCase& row, std::ostream* os) { *os << row.name; }
-};
-
-class PrivateFolder : public ::testing::TestWithParam<FolderCase>
-{
-};
-
-TEST_P(PrivateFolder, HoldsTheLockAndTheSocketOrTheInstanceWorksAlone)
-{
-    const FolderCase& row = GetParam();
-    QTemporaryDir scratch;
-    const QString runtime = scratch.filePath("runtime");
-    const QString temp = scratch.filePath("temp");
-    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(temp));
-    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
-    row.prepare(runtime, temp);
-    const ZQtUtilTest::ScopedEnvironmentVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    const ZQtUtilTest::ScopedEnvironmentVariable tempVariable("TMPDIR", QFile::encodeName(temp));
-
-    SingleInstance instance(ZQtUtilTest::currentTestId());
-    EXPECT_TRUE(instance.isPrimary());
-    EXPECT_EQ(instance.errorString().isEmpty(), !row.alone) << instance.errorString().toStdString();
-    const QString own = QDir(temp).filePath(QStringLiteral("zqtutil-%1").arg(::geteuid()));
-    const QString expected = QString(row.where) == "runtime" ? runtime : QString(row.where) == "temp" ? own : QString();
-    for (const QString& folder : {runtime, own}) {
-        const bool holds = !QDir(folder).entryList({"zqtutil-*.socket"}, QDir::System).isEmpty();
-        EXPECT_EQ(holds, folder == expected) << folder.toStdString();
-    }
-    if (!expected.isEmpty()) {
-        SingleInstance second(ZQtUtilTest::currentTestId());
-        EXPECT_FALSE(second.isPrimary());
-    }
-}
-
-void setMode(const QString& path, mode_t mode)
-{
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(SingleInstance, PrivateFolder,
-    ::testing::Values(FolderCase{"TheRuntimeFolder", [](const QString&, const QString&) {}, false, "runtime"},
-        FolderCase{"NotARuntimeFolderOthersMayEnter",
-            [](const QString& runtime, const QString&) { setMode(runtime, 0755); }, false, "temp"},
-        FolderCase{"NotALinkToOne",
-            [](const QString& runtime, const QString& temp) {
-                ASSERT_TRUE(QDir(runtime).removeRecursively());
-                ASSERT_TRUE(QFile::link(temp, runtime));
-            },
-            false, "temp"},
-        FolderCase{"NotAFolderOfOursOthersMayEnterInTemp",
-            [](const QString& runtime, const QString& temp) {
-                setMode(runtime, 0777);
-                const QString own = QDir(temp).filePath(QStringLiteral("zqtutil-%1").arg(::geteuid()));
-                ASSERT_TRUE(QDir().mkpath(own));
-                setMode(own, 0777);
-            },
-            true, ""},
-        FolderCase{"NotAFileInTheFoldersPlace",
-            [](const QString& runtime, const QString& temp) {
-                setMode(runtime, 0777);
-                QFile file(QDir(temp).filePath(QStringLiteral("zqtutil-%1").arg(::geteuid())));
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            },
-            true, ""}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,7 @@
 // An application as the SingleInstance suite starts it, reporting on standard output:
 //   zqtutil-test-single-instance <key> [<argument>...]
 //     "primary" (then one JSON line {"arguments": [...], "folder": "..."} per message
-//     received, until standard input closes), "secondary" (then "confirmed" or
+//     received, until it is ended), "secondary" (then "confirmed" or
 //     "unconfirmed" for the handing over of its arguments, with ZQTUTIL_TEST_TIMEOUT_MS,
 //     5000 by default), or "alone: <reason>";
 //   zqtutil-test-single-instance --connect <server> [<argument>...]
@@ -17,10 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QSocketNotifier>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -72,19 +70,11 @@ int main(int argc, char** argv)
         report(instance.sendToPrimary(arguments, timeoutMs) ? "confirmed" : "unconfirmed");
         return 0;
     }
-    QObject::connect(&instance, &Zelvan::Util::SingleInstance::received,
-        [](const QStringList& received, const QString& folder) {
+    QObject::connect(
+        &instance, &Zelvan::Util::SingleInstance::received, [](const QStringList& received, const QString& folder) {
             const QJsonObject message{{"arguments", QJsonArray::fromStringList(received)}, {"folder", folder}};
             report(QJsonDocument(message).toJson(QJsonDocument::Compact));
         });
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-        }
-    });
     report("primary");
     return application.exec();
 }

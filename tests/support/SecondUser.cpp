@@ -12,7 +12,8 @@ SecondUser::SecondUser() : m_name(QString("zqtutil%1").arg(::getpid()))
     QProcess useradd;
     useradd.setProcessChannelMode(QProcess::MergedChannels);
     useradd.start("useradd", {"--no-create-home", "--no-user-group", "--shell", "/usr/sbin/nologin", m_name});
-    m_created = useradd.waitForFinished(30000) && useradd.exitStatus() == QProcess::NormalExit && useradd.exitCode() == 0;
+    m_created =
+        useradd.waitForFinished(30000) && useradd.exitStatus() == QProcess::NormalExit && useradd.exitCode() == 0;
     const passwd* entry = m_created ? ::getpwnam(m_name.toUtf8().constData()) : nullptr;
     if (entry) {
         m_uid = entry->pw_uid;

@@ -58,8 +58,8 @@ QString unfitness(const QString& folder)
     if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
         return QCoreApplication::translate("Zelvan::Util::SingleInstance", "%1: %2").arg(folder, errnoText(errno));
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0) {
-        return QCoreApplication::translate("Zelvan::Util::SingleInstance",
-            "%1 is not a folder that only this user may enter")
+        return QCoreApplication::translate(
+            "Zelvan::Util::SingleInstance", "%1 is not a folder that only this user may enter")
             .arg(folder);
     }
     return QString();

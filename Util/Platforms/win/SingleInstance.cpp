@@ -95,8 +95,8 @@ Election Elect(const QString& key)
     Election election;
     const std::optional<Identity>& identity = ownIdentity();
     if (!identity) {
-        election.failure = QCoreApplication::translate("Zelvan::Util::SingleInstance",
-            "The user of this process is unknown (error %1)")
+        election.failure = QCoreApplication::translate(
+            "Zelvan::Util::SingleInstance", "The user of this process is unknown (error %1)")
                                .arg(GetLastError());
         return election;
     }
