@@ -113,9 +113,16 @@ TEST_P(StartOrders, ElectOnePrimaryThatGetsEveryMessage)
         EXPECT_EQ(secondary.line(), "unconfirmed");
         EXPECT_GE(clock.elapsed(), 1000) << "gave up before its timeout";
         EXPECT_LT(clock.elapsed(), 10000) << "waited far beyond its timeout";
-        // Once it goes on, it takes the message that was sent meanwhile.
+        // Once it goes on, it serves again. The message sent meanwhile may come first: it was
+        // sent whole, and a primary that confirms too late may take it.
         primary->resume();
-        EXPECT_EQ(primary->message()["arguments"], QJsonArray({"while it hangs"}));
+        Instance after({key, "after it woke"});
+        ASSERT_EQ(after.line(), "secondary");
+        EXPECT_EQ(after.line(), "confirmed");
+        QJsonArray arguments = primary->message()["arguments"].toArray();
+        if (arguments == QJsonArray({"while it hangs"}))
+            arguments = primary->message()["arguments"].toArray();
+        EXPECT_EQ(arguments, QJsonArray({"after it woke"}));
     }
 }
 

@@ -13,7 +13,10 @@
 #include <sddl.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -72,17 +75,42 @@ QString sidText(const std::vector<BYTE>& sid)
 
 } // namespace
 
+namespace {
+
+// The mutexes this process owns. A mutex lets the thread that owns it take it again, so
+// another object of the same key in this process would win it too.
+struct OwnedMutexes
+{
+    std::mutex guard;
+    std::set<std::wstring> names;
+};
+
+OwnedMutexes& ownedMutexes()
+{
+    static OwnedMutexes s_owned;
+    return s_owned;
+}
+
+} // namespace
+
 class InstanceLock
 {
 public:
-    explicit InstanceLock(UniqueHandle mutex) : m_mutex(std::move(mutex)) {}
-    ~InstanceLock() { ReleaseMutex(m_mutex.get()); }
+    InstanceLock(UniqueHandle mutex, std::wstring name) : m_mutex(std::move(mutex)), m_name(std::move(name)) {}
+    ~InstanceLock()
+    {
+        ReleaseMutex(m_mutex.get());
+        OwnedMutexes& owned = ownedMutexes();
+        const std::lock_guard<std::mutex> lock(owned.guard);
+        owned.names.erase(m_name);
+    }
 
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
 private:
     const UniqueHandle m_mutex;
+    const std::wstring m_name;
 };
 
 void InstanceLockDeleter::operator()(InstanceLock* lock) const
@@ -117,9 +145,15 @@ Election Elect(const QString& key)
                 .arg(GetLastError());
         return election;
     }
+    OwnedMutexes& owned = ownedMutexes();
+    const std::lock_guard<std::mutex> lock(owned.guard);
+    if (owned.names.count(mutexName))
+        return election;
     const DWORD waited = WaitForSingleObject(mutex.get(), 0);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
-        election.lock.reset(new InstanceLock(std::move(mutex)));
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+        return election;
+    owned.names.insert(mutexName);
+    election.lock.reset(new InstanceLock(std::move(mutex), mutexName));
     return election;
 }
 
