@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <optional>
+
 namespace Zelvan::Util::SingleInstanceMessage {
 
 namespace {
@@ -18,6 +20,43 @@ void appendLength(QByteArray& bytes, quint32 length)
 quint32 lengthAt(const QByteArray& bytes, int offset)
 {
     return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
+// The text of well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF),
+// decoded here: Qt's own decoders drop a leading byte order mark, and some stop at a NUL,
+// both of which an argument may hold.
+std::optional<QString> decodeUtf8(const char* bytes, int size)
+{
+    QString text;
+    text.reserve(size);
+    for (int i = 0; i < size;) {
+        const auto lead = uchar(bytes[i]);
+        const int length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6       ? 2
+            : (lead >> 4) == 0xe       ? 3
+            : (lead >> 3) == 0x1e      ? 4
+                                       : 0;
+        if (length == 0 || size - i < length)
+            return std::nullopt;
+        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = uchar(bytes[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return std::nullopt;
+            code = (code << 6) | (next & 0x3f);
+        }
+        static const char32_t s_smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < s_smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return std::nullopt;
+        if (code >= 0x10000) {
+            text.append(QChar(QChar::highSurrogate(code)));
+            text.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            text.append(QChar(char16_t(code)));
+        }
+        i += length;
+    }
+    return text;
 }
 
 } // namespace
@@ -83,13 +122,11 @@ Reader::Status Reader::parsePayload()
         offset += 4;
         if (length > quint32(m_buffer.size() - offset))
             return Status::Malformed;
-        const QByteArray utf8 = m_buffer.mid(offset, int(length));
+        std::optional<QString> text = decodeUtf8(m_buffer.constData() + offset, int(length));
         offset += int(length);
-        // Only valid UTF-8 comes back unchanged from a round trip through UTF-16.
-        QString text = QString::fromUtf8(utf8);
-        if (text.toUtf8() != utf8)
+        if (!text)
             return Status::Malformed;
-        fields.append(std::move(text));
+        fields.append(std::move(*text));
     }
     if (fields.size() < 2)
         return Status::Malformed;
