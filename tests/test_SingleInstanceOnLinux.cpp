@@ -10,9 +10,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,5 +150,79 @@ INSTANTIATE_TEST_SUITE_P(SingleInstance, PrivateFolder,
             },
             true, ""}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+}
+
+// On X11 the startup id a secondary was started with becomes the raised window's
+// _NET_STARTUP_ID, and the launch feedback it started is ended, as the startup
+// notification protocol has it: a "remove" message to the root window.
+TEST(SingleInstance, RaisesTheWindowWithTheSecondarysStartupId)
+{
+    ASSERT_EQ(qgetenv("QT_QPA_PLATFORM"), "xcb");
+    xcb_connection_t* const x = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(x), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t begin = atom(x, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom(x, "_NET_STARTUP_INFO");
+    const xcb_atom_t startupId = atom(x, "_NET_STARTUP_ID");
+    xcb_flush(x);
+
+    const QString key = ZQtUtilTest::currentTestId();
+    SingleInstance primary(key);
+    ASSERT_TRUE(primary.isPrimary());
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.showMinimized();
+    QObject::connect(&primary, &SingleInstance::received, &window, [&] { primary.raiseWindow(&window); });
+
+    ZQtUtilTest::ReportingProcess::Options options;
+    options.environment.remove("XDG_ACTIVATION_TOKEN");
+    options.environment.insert("DESKTOP_STARTUP_ID", "launcher-42 \"quoted\"_TIME1234");
+    ZQtUtilTest::ReportingProcess secondary(s_helper, {key, "raise"}, options);
+    ASSERT_EQ(secondary.line(), "secondary");
+    EXPECT_EQ(secondary.line(), "confirmed");
+
+    // The message as the window manager would read it: pieces of 20 bytes up to a NUL.
+    QByteArray feedback;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                    if (message->type == begin)
+                        feedback.clear();
+                    if (message->type == begin || message->type == more)
+                        feedback.append(reinterpret_cast<const char*>(message->data.data8), 20);
+                }
+                std::free(event);
+            }
+            return feedback.contains('\0');
+        },
+        5000);
+    ASSERT_TRUE(ended) << "no launch feedback was ended";
+    EXPECT_EQ(QByteArray(feedback.constData()), "remove: ID=\"launcher-42 \\\"quoted\\\"_TIME1234\"");
+
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, xcb_window_t(window.winId()), startupId, XCB_ATOM_ANY, 0, 256), nullptr);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(
+        QByteArray(static_cast<const char*>(xcb_get_property_value(property)), xcb_get_property_value_length(property)),
+        "launcher-42 \"quoted\"_TIME1234");
+    std::free(property);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    xcb_disconnect(x);
+}
 
 } // namespace
