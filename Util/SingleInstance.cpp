@@ -48,7 +48,9 @@ public:
             return;
         server = std::make_unique<QLocalServer>();
         if (!Backend::PrepareServer(*server, election.serverName) || !server->listen(election.serverName)) {
-            failure = SingleInstance::tr("Cannot open the channel for other instances: %1").arg(server->errorString());
+            failure = QCoreApplication::translate(
+                "Zelvan::Util::SingleInstance", "Cannot open the channel for other instances: %1")
+                          .arg(server->errorString());
             server.reset();
             return;
         }

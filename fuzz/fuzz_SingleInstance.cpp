@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         if (reader.status() == Message::Reader::Status::NeedMore)
             FUZZ_REQUIRE(taken == bytes);
         // Nothing is taken once it is done.
-        FUZZ_REQUIRE(reader.status() == Message::Reader::Status::NeedMore
-            || reader.feed(QByteArray(1, 'x')) == reader.status());
+        FUZZ_REQUIRE(
+            reader.status() == Message::Reader::Status::NeedMore || reader.feed(QByteArray(1, 'x')) == reader.status());
         return 0;
     }
 

@@ -56,7 +56,8 @@ QString unfitness(const QString& folder)
 {
     struct stat status = {};
     if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
-        return QCoreApplication::translate("Zelvan::Util::SingleInstance", "%1: %2").arg(folder, errnoText(errno));
+        return QCoreApplication::translate("Zelvan::Util::SingleInstance", "Cannot use the folder %1: %2")
+            .arg(folder, errnoText(errno));
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0) {
         return QCoreApplication::translate(
             "Zelvan::Util::SingleInstance", "%1 is not a folder that only this user may enter")
@@ -106,7 +107,7 @@ Election Elect(const QString& key)
     const QByteArray lockPath = QFile::encodeName(*folder + name + QStringLiteral(".lock"));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        election.failure = QCoreApplication::translate("Zelvan::Util::SingleInstance", "%1: %2")
+        election.failure = QCoreApplication::translate("Zelvan::Util::SingleInstance", "Cannot open the lock %1: %2")
                                .arg(QFile::decodeName(lockPath), errnoText(errno));
         return election;
     }
@@ -117,7 +118,7 @@ Election Elect(const QString& key)
     const int error = errno;
     ::close(fd);
     if (error != EWOULDBLOCK) {
-        election.failure = QCoreApplication::translate("Zelvan::Util::SingleInstance", "%1: %2")
+        election.failure = QCoreApplication::translate("Zelvan::Util::SingleInstance", "Cannot take the lock %1: %2")
                                .arg(QFile::decodeName(lockPath), errnoText(error));
     }
     return election;

@@ -191,7 +191,10 @@ private:
         if (!shown || shown->count != m_view.count) {
             if (m_view.count > 0) {
                 const IconHandle icon = countIcon(m_view.count);
-                const std::wstring description = TaskbarProgress::tr("Count: %1").arg(m_view.count).toStdWString();
+                const std::wstring description =
+                    QCoreApplication::translate("Zelvan::Util::TaskbarProgress", "Count: %1")
+                        .arg(m_view.count)
+                        .toStdWString();
                 // The shell keeps a copy of the icon.
                 m_taskbar->SetOverlayIcon(window, icon.get(), description.c_str());
             } else {
