@@ -91,8 +91,8 @@ public:
     QString errorString() const;
 
     /// Where the instances of the key meet, for diagnostics: the path of the primary's socket
-    /// on Linux, the name of its pipe on Windows (below \\.\pipe\); empty when the
-    /// instance works alone.
+    /// on Linux, the name of its pipe on Windows, as QLocalSocket::connectToServer() takes
+    /// them; empty when the instance works alone.
     QString serverName() const;
 
     /// In a secondary: hands `arguments` and the working folder to the primary, waiting up
