@@ -1,14 +1,17 @@
 #include "Util/TaskbarProgress.h"
 
+#include "Util/AsyncService.h"
 #include "Util/Platforms/TaskbarProgressBackend_p.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 namespace Zelvan::Util {
 
@@ -121,6 +124,126 @@ void TaskbarProgress::clear()
 {
     m_impl->view = Backend::TaskbarView();
     m_impl->changed(false);
+}
+
+// The tie of an AsyncService task to a taskbar entry lives here, with the entry, so that the
+// service knows nothing of it but the runner's member.
+
+namespace {
+
+// Names the entry a task shows, so that the next task on the window finds it.
+const char* const s_taskEntryName = "zqtutil-task-progress";
+
+// Deletes `progress` once the window it shows on is next activated: an error stays in sight
+// until the user has seen the window.
+class UntilActivated : public QObject
+{
+public:
+    explicit UntilActivated(TaskbarProgress* progress) : QObject(progress), m_progress(progress)
+    {
+        progress->window()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            m_progress->deleteLater();
+        return false;
+    }
+
+private:
+    TaskbarProgress* const m_progress;
+};
+
+// The entry of one task, shared by its callbacks: it goes with them, unless an error keeps
+// it.
+class TaskEntry
+{
+public:
+    explicit TaskEntry(QWidget* window)
+    {
+        // One task at a time on a window's entry: an error kept from an earlier one gives way.
+        delete window->findChild<TaskbarProgress*>(QLatin1String(s_taskEntryName), Qt::FindDirectChildrenOnly);
+        m_progress = new TaskbarProgress(window);
+        m_progress->setObjectName(QLatin1String(s_taskEntryName));
+    }
+    ~TaskEntry() { delete m_progress; }
+
+    TaskEntry(const TaskEntry&) = delete;
+    TaskEntry& operator=(const TaskEntry&) = delete;
+
+    void setValue(int value)
+    {
+        if (m_progress)
+            m_progress->setValue(value);
+    }
+
+    void end(bool failed)
+    {
+        if (!m_progress)
+            return;
+        if (!failed || !m_progress->window()) {
+            delete m_progress;
+            return;
+        }
+        m_progress->setState(TaskbarProgress::State::Error);
+        new UntilActivated(m_progress);
+        m_progress = nullptr;
+    }
+
+private:
+    // Null once the task ended, or when its window went first.
+    QPointer<TaskbarProgress> m_progress;
+};
+
+} // namespace
+
+struct AsyncService::TaskRunner::TaskbarWindow
+{
+    QPointer<QWidget> window;
+};
+
+AsyncService::TaskRunner& AsyncService::TaskRunner::showProgressOn(QWidget* window)
+{
+    if (task && window)
+        m_taskbar = std::make_shared<TaskbarWindow>(TaskbarWindow{window});
+    return *this;
+}
+
+void AsyncService::TaskRunner::showOnTaskbar()
+{
+    QWidget* const window = m_taskbar->window;
+    m_taskbar.reset();
+    if (!window)
+        return;
+    const auto entry = std::make_shared<TaskEntry>(window);
+    Task* const started = task;
+    // Each callback shows its part first: the task's own may end the service.
+    task->onProgress = [entry, own = std::move(task->onProgress)](int value) {
+        entry->setValue(value);
+        if (own)
+            own(value);
+    };
+    // A failed job without onError, and a cancelled one without onCancelled, end in
+    // onFinished, which is therefore always there; the others only where the task has them.
+    task->onFinished = [entry, started, own = std::move(task->onFinished)] {
+        entry->end(started->error != nullptr);
+        if (own)
+            own();
+    };
+    if (task->onError) {
+        task->onError = [entry, own = std::move(task->onError)](std::exception_ptr error) {
+            entry->end(true);
+            own(std::move(error));
+        };
+    }
+    if (task->onCancelled) {
+        task->onCancelled = [entry, own = std::move(task->onCancelled)] {
+            entry->end(false);
+            own();
+        };
+    }
 }
 
 } // namespace Zelvan::Util

@@ -1,9 +1,11 @@
+#include <Util/AsyncService.h>
 #include <Util/TaskbarProgress.h>
 
 #include "Util/Platforms/linux/Portal_p.h"
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 using Zelvan::Util::TaskbarProgress;
 using State = Zelvan::Util::TaskbarProgress::State;
@@ -104,6 +107,17 @@ protected:
         ASSERT_TRUE(m_dock.isListening());
     }
     void TearDown() override { QGuiApplication::setDesktopFileName(QString()); }
+
+    // Shows the window, and another that the user is in: activating the window comes later.
+    void activateElsewhere(QWidget& elsewhere)
+    {
+        m_window.show();
+        elsewhere.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        QApplication::setActiveWindow(&elsewhere);
+        QTest::qWait(50);
+        ASSERT_EQ(QApplication::activeWindow(), &elsewhere);
+    }
 
     LauncherEntryListener m_dock;
     QWidget m_window;
@@ -226,6 +240,119 @@ TEST_F(TaskbarProgressTest, SendsNothingTwiceNorForANullWindow)
     EXPECT_EQ(nowhere.value(), 50);
     EXPECT_EQ(nowhere.count(), 4);
     EXPECT_TRUE(m_dock.takeSettled().isEmpty());
+}
+
+enum class JobEnd { Finishes, Fails, IsCancelled };
+
+struct TaskCase
+{
+    const char* name;
+    JobEnd end;
+    bool endCallbacks;    // onFinished, onError and onCancelled set, or none of them
+    bool taskbarFirst;    // showProgressOn before the callbacks, or after them
+    bool failureShown;    // the entry ends urgent, until the window is activated
+    const char* callback; // the end callback that runs
+};
+
+void PrintTo(const TaskCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class TaskOnTheTaskbar : public TaskbarProgressTest, public ::testing::WithParamInterface<TaskCase>
+{
+};
+
+TEST_P(TaskOnTheTaskbar, ShowsItsProgressThenItsEndAndLeavesItsCallbacksAsTheyWere)
+{
+    const TaskCase& row = GetParam();
+    QWidget elsewhere;
+    activateElsewhere(elsewhere);
+
+    Zelvan::Util::AsyncService service;
+    auto runner = service.post([end = row.end](Zelvan::Util::AsyncService::Reporter* reporter) {
+        for (int value = 1; value <= 100; ++value)
+            reporter->reportProgress(value);
+        if (end == JobEnd::Fails)
+            throw std::runtime_error("no space left");
+        if (end == JobEnd::IsCancelled)
+            throw Zelvan::Util::AsyncService::Cancelled();
+    });
+    Zelvan::Util::AsyncService::Task* const task = runner.task;
+    int delivered = 0;
+    QString ran = "none";
+    if (row.taskbarFirst)
+        runner.showProgressOn(&m_window);
+    runner.onProgress([&delivered](int) { ++delivered; });
+    if (row.endCallbacks) {
+        runner.onFinished([&ran] { ran = "onFinished"; })
+            .onError([&ran](std::exception_ptr) { ran = "onError"; })
+            .onCancelled([&ran] { ran = "onCancelled"; });
+    } else {
+        runner.onFinished([&ran] { ran = "onFinished"; });
+    }
+    if (!row.taskbarFirst)
+        runner.showProgressOn(&m_window);
+    {
+        auto started = std::move(runner);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.contains(task); }, 10000));
+    EXPECT_EQ(delivered, 100) << "the task's own progress callback lost values";
+    EXPECT_EQ(ran, row.callback);
+
+    QList<Update> updates = m_dock.takeSettled();
+    ASSERT_GE(updates.size(), 2);
+    EXPECT_DOUBLE_EQ(updates.first().progress(), 0.01);
+    EXPECT_LT(updates.size(), 60) << "the values were not coalesced";
+    // An error shows on the bar at the last value; any other end clears the entry.
+    const Update& last = updates.last();
+    EXPECT_EQ(last.urgent(), row.failureShown);
+    EXPECT_EQ(last.progressVisible(), row.failureShown);
+    if (row.failureShown) {
+        EXPECT_DOUBLE_EQ(last.progress(), 1.0);
+        // Seen once the user comes to the window.
+        QApplication::setActiveWindow(&m_window);
+        updates = m_dock.takeSettled();
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_FALSE(updates[0].progressVisible());
+        EXPECT_FALSE(updates[0].urgent());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskbarProgress, TaskOnTheTaskbar,
+    ::testing::Values(TaskCase{"Finished", JobEnd::Finishes, true, true, false, "onFinished"},
+        TaskCase{"FailedWithOnError", JobEnd::Fails, true, false, true, "onError"},
+        TaskCase{"FailedWithoutOnError", JobEnd::Fails, false, true, true, "onFinished"},
+        TaskCase{"CancelledWithOnCancelled", JobEnd::IsCancelled, true, false, false, "onCancelled"},
+        TaskCase{"CancelledWithoutOnCancelled", JobEnd::IsCancelled, false, false, false, "onFinished"}),
+    [](const ::testing::TestParamInfo<TaskCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TaskbarProgressTest, ANewTaskOnTheWindowReplacesAKeptError)
+{
+    QWidget elsewhere;
+    activateElsewhere(elsewhere);
+    Zelvan::Util::AsyncService service;
+    const auto run = [&](bool fail) {
+        auto runner = service.post([fail](Zelvan::Util::AsyncService::Reporter* reporter) {
+            reporter->reportProgress(50);
+            if (fail)
+                throw std::runtime_error("failed");
+        });
+        Zelvan::Util::AsyncService::Task* const task = runner.task;
+        runner.showProgressOn(&m_window);
+        {
+            auto started = std::move(runner);
+        }
+        return QTest::qWaitFor([&] { return !service.contains(task); }, 10000);
+    };
+    ASSERT_TRUE(run(true));
+    EXPECT_TRUE(m_dock.takeSettled().last().urgent());
+    ASSERT_TRUE(run(false));
+    const QList<Update> updates = m_dock.takeSettled();
+    ASSERT_FALSE(updates.isEmpty());
+    EXPECT_FALSE(updates.last().progressVisible());
+    EXPECT_FALSE(updates.last().urgent());
+    EXPECT_EQ(m_window.findChildren<TaskbarProgress*>().size(), 0) << "an entry outlived its task";
 }
 
 struct DesktopIdCase
