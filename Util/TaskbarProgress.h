@@ -66,8 +66,8 @@ public:
     };
     Q_ENUM(State)
 
-    /// Shows progress on the entry of `window`'s top-level window, as a child of `window`, so
-    /// that it goes with it. With a null window nothing is ever shown.
+    /// Shows progress on the entry of the top-level window that `window` is in at the time of
+    /// each update, as a child of `window`, so that it goes with it. With a null window nothing is ever shown.
     explicit TaskbarProgress(QWidget* window);
     /// Clears the entry.
     ~TaskbarProgress() override;

@@ -125,11 +125,11 @@ class TaskbarEntry : public QObject, public QAbstractNativeEventFilter
 {
 public:
     TaskbarEntry(QWidget* window, Microsoft::WRL::ComPtr<ITaskbarList3> taskbar)
-        : m_window(window->window()), m_taskbar(std::move(taskbar))
+        : m_window(window), m_taskbar(std::move(taskbar))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
         // Where the shell never announces the button (or the window exists already), the
-        // entry is shown when the window is.
+        // entry is shown when the window is: the widget is told with it.
         m_window->installEventFilter(this);
     }
     ~TaskbarEntry() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -157,13 +157,15 @@ protected:
     }
 
 private:
-    // The window's handle once it has one; never made here, which would make the window
-    // native before its time.
+    // The handle of the widget's top-level window once it has one, which may be another
+    // than when the entry was made; never made here, which would make the window native
+    // before its time.
     HWND handle() const
     {
-        if (!m_window || !m_window->testAttribute(Qt::WA_WState_Created))
+        QWidget* const window = m_window ? m_window->window() : nullptr;
+        if (!window || !window->testAttribute(Qt::WA_WState_Created))
             return nullptr;
-        return reinterpret_cast<HWND>(m_window->winId());
+        return reinterpret_cast<HWND>(window->winId());
     }
 
     // Makes the calls that take the button from what it shows to m_view; all of them when
@@ -204,6 +206,7 @@ private:
         m_shown = m_view;
     }
 
+    // The widget given, in whichever window it is.
     const QPointer<QWidget> m_window;
     const Zelvan::Core::CoInitializer m_com;
     const Microsoft::WRL::ComPtr<ITaskbarList3> m_taskbar;
