@@ -89,8 +89,8 @@ public:
             drop(peer);
             return;
         }
+        // The reader is done: whatever else the peer sends is never read.
         const Message message = reader.message();
-        reader = Reader(); // the rest of the peer's bytes are not read
         peer->write(&SingleInstanceMessage::s_confirmation, 1);
         peer->disconnectFromServer();
         // Later, once the peer is done with: a receiver may destroy this object.
