@@ -14,6 +14,7 @@
 #include <memory>
 
 class QObject;
+class QWidget;
 
 namespace Zelvan::Util {
 
@@ -129,14 +130,20 @@ public:
         /// Holds `posted` (may be null); post makes runners.
         explicit TaskRunner(Task* posted) : task(posted) {}
         /// Takes the task over from `other`, which then holds null.
-        TaskRunner(TaskRunner&& other) noexcept : task(other.task) { other.task = nullptr; }
+        TaskRunner(TaskRunner&& other) noexcept : task(other.task), m_taskbar(std::move(other.m_taskbar))
+        {
+            other.task = nullptr;
+        }
         TaskRunner(const TaskRunner&) = delete;
         TaskRunner& operator=(const TaskRunner&) = delete;
         TaskRunner& operator=(TaskRunner&&) = delete;
         ~TaskRunner()
         {
-            if (task)
-                task->service->run(task);
+            if (!task)
+                return;
+            if (m_taskbar)
+                showOnTaskbar();
+            task->service->run(task);
         }
 
         /// Sets Task::onFinished; returns this runner, for chaining.
@@ -165,7 +172,20 @@ public:
             return *this;
         }
 
+        /// Shows the task's progress on the taskbar entry of `window` (a TaskbarProgress): each
+        /// value its onProgress gets (coalesced, as TaskbarProgress does), the error state when
+        /// the job fails, kept until the window is next activated, and nothing once the job
+        /// ended otherwise. It follows the callbacks the task has when it starts, whichever were
+        /// set before or after it, and leaves what they do as it was. The window must belong to
+        /// the service's owning thread; with a null window nothing is shown. Returns this runner.
+        ZQTUTIL_EXPORT TaskRunner& showProgressOn(QWidget* window);
+
     private:
+        struct TaskbarWindow;
+
+        // Ties the task's callbacks to the taskbar, as it starts.
+        ZQTUTIL_EXPORT void showOnTaskbar();
+
         template <class F>
         TaskRunner& set(F Task::*field, F f)
         {
@@ -173,6 +193,9 @@ public:
                 task->*field = std::move(f);
             return *this;
         }
+
+        // Set by showProgressOn.
+        std::shared_ptr<TaskbarWindow> m_taskbar;
     };
 
     /// Thrown by a job to end as cancelled.

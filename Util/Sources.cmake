@@ -19,11 +19,13 @@ set(ZQTUTIL_PORTABLE_SOURCES
     QtLogHandler.cpp
     RegistryHelper.cpp
     SimpleModel.cpp
+    SingleInstance.cpp
     SleepBlocker.cpp
     StdStreams.cpp
     StyledPalette.cpp
     SystemInfo.cpp
     SystemUtils.cpp
+    TaskbarProgress.cpp
     TemporaryDir.cpp
     TimeUpdater.cpp
     Translations.cpp
@@ -41,10 +43,12 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/FileUtils.cpp
     Platforms/win/FolderWalk.cpp
     Platforms/win/RegistryHelper.cpp
+    Platforms/win/SingleInstance.cpp
     Platforms/win/SleepBlocker.cpp
     Platforms/win/StdStreams.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
+    Platforms/win/TaskbarProgress.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherImpl.cpp
@@ -55,10 +59,12 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/Portal.cpp
     Platforms/linux/RegistryHelper.cpp
     Platforms/linux/SettingsFileText.cpp
+    Platforms/linux/SingleInstance.cpp
     Platforms/linux/SleepBlocker.cpp
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
+    Platforms/linux/TaskbarProgress.cpp
     Platforms/linux/WaylandInputRegion.cpp
     Platforms/linux/X11InputShape.cpp
 )
@@ -94,6 +100,7 @@ set(ZQTUTIL_LINUX_QT6_SOURCES
 # into the object library ZQtUtilInternals, part of ZQtUtil and linked by those suites.
 set(ZQTUTIL_PORTABLE_INTERNALS
     AutoLauncherRules.cpp
+    SingleInstanceMessage.cpp
 )
 set(ZQTUTIL_LINUX_INTERNALS
     Platforms/linux/GraphicsAdapter.cpp
@@ -129,19 +136,24 @@ set(ZQTUTIL_HEADERS
     Platforms/FileUtilsBackend_p.h
     Platforms/FolderWalkBackend_p.h
     Platforms/RegistryHelperBackend_p.h
+    Platforms/SingleInstanceBackend_p.h
     Platforms/SleepBlockerBackend_p.h
     Platforms/StdStreamsBackend_p.h
     Platforms/SystemInfoBackend_p.h
     Platforms/SystemUtilsBackend_p.h
+    Platforms/TaskbarProgressBackend_p.h
     PropertyTimeSwitcher.h
     QtLogHandler.h
     RegistryHelper.h
     SimpleModel.h
+    SingleInstance.h
+    SingleInstanceMessage_p.h
     SleepBlocker.h
     StdStreams.h
     StyledPalette.h
     SystemInfo.h
     SystemUtils.h
+    TaskbarProgress.h
     TemporaryDir.h
     ThreadSanitizer_p.h
     TimeUpdater.h

@@ -91,6 +91,48 @@
     </message>
 </context>
 <context>
+    <name>Zelvan::Util::SingleInstance</name>
+    <message>
+        <source>Cannot use the folder %1: %2</source>
+        <translation>Der Ordner %1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder that only this user may enter</source>
+        <translation>%1 ist kein Ordner, den nur dieser Benutzer betreten darf</translation>
+    </message>
+    <message>
+        <source>The path %1 is too long for a socket</source>
+        <translation>Der Pfad %1 ist für einen Socket zu lang</translation>
+    </message>
+    <message>
+        <source>Cannot open the lock %1: %2</source>
+        <translation>Die Sperre %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot take the lock %1: %2</source>
+        <translation>Die Sperre %1 kann nicht genommen werden: %2</translation>
+    </message>
+    <message>
+        <source>The user of this process is unknown (error %1)</source>
+        <translation>Der Benutzer dieses Prozesses ist unbekannt (Fehler %1)</translation>
+    </message>
+    <message>
+        <source>Cannot open the mutex %1 (error %2)</source>
+        <translation>Der Mutex %1 kann nicht geöffnet werden (Fehler %2)</translation>
+    </message>
+    <message>
+        <source>Cannot open the channel for other instances: %1</source>
+        <translation>Der Kanal für weitere Instanzen kann nicht geöffnet werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Zelvan::Util::TaskbarProgress</name>
+    <message>
+        <source>Count: %1</source>
+        <translation>Anzahl: %1</translation>
+    </message>
+</context>
+<context>
     <name>Zelvan::Util::TemporaryDir</name>
     <message>
         <source>%1 is a symbolic link, so temporary folders are not made under it</source>

@@ -11,6 +11,7 @@
 #include "pages/TextAndUnitsPage.h"
 
 #include <Util/QtLogHandler.h>
+#include <Util/SingleInstance.h>
 #include <Util/StyledPalette.h>
 #include <Util/Translations.h>
 #include <Util/WindowPlacement.h>
@@ -64,7 +65,17 @@ int runGallery(int argc, char** argv)
         "language", "Show the library's texts in <language> (\"de\") instead of the user's.", "language");
     parser.addOption(language);
     parser.addOption({"info", "Print what the library finds about this machine and quit."});
+    parser.addPositionalArgument("arguments", "Handed to the showcase already running, if there is one.");
     parser.process(application);
+
+    // One showcase per user: a later start hands its arguments to the first and ends. A
+    // picture run takes no part, so that it runs beside the user's own showcase.
+    std::unique_ptr<Zelvan::Util::SingleInstance> instance;
+    if (!parser.isSet(screenshots)) {
+        instance = std::make_unique<Zelvan::Util::SingleInstance>();
+        if (!instance->isPrimary())
+            return instance->sendToPrimary(parser.positionalArguments()) ? 0 : 1;
+    }
 
     // The library's texts (and Qt's own, for the standard buttons) in the user's language,
     // before any page makes them. The showcase's own texts stay English.
@@ -87,7 +98,7 @@ int runGallery(int argc, char** argv)
     GalleryWindow window;
     Zelvan::Util::SpontaneousDialog::SetMainWindow(&window);
     window.addPage(QObject::tr("Messaging"), new MessagingPage);
-    window.addPage(QObject::tr("Jobs"), new JobsPage);
+    window.addPage(QObject::tr("Jobs"), new JobsPage(instance.get()));
     window.addPage(QObject::tr("Text and units"), new TextAndUnitsPage);
     window.addPage(QObject::tr("Logging"), new LoggingPage);
     window.addPage(QObject::tr("Files"), new FilesPage);

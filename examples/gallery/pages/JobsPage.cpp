@@ -2,12 +2,15 @@
 
 #include "QtFolders.h"
 
+#include <Util/SingleInstance.h>
 #include <Util/UnitsAndMeasures.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -63,11 +68,15 @@ QString formatBytes(qint64 bytes)
 
 } // namespace
 
-JobsPage::JobsPage(QWidget* parent) : QWidget(parent)
+JobsPage::JobsPage(Zelvan::Util::SingleInstance* instance, QWidget* parent) : QWidget(parent), m_instance(instance)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(createProgressDemo());
     layout->addWidget(createFailureDemo());
+    auto* row = new QHBoxLayout;
+    row->addWidget(createTaskbarDemo());
+    row->addWidget(createInstanceDemo());
+    layout->addLayout(row);
     layout->addWidget(createTurnsDemo(), 1);
 }
 
@@ -103,9 +112,12 @@ QWidget* JobsPage::createProgressDemo()
     auto* options = new QHBoxLayout;
     m_keepAwake = new QCheckBox(tr("Keep the machine awake while it runs"));
     m_coalesce = new QCheckBox(tr("Coalesce its progress (the latest value every 40 ms)"));
+    m_onTaskbar = new QCheckBox(tr("Show it on the taskbar"));
+    m_onTaskbar->setChecked(true);
     m_progressCount = new QLabel;
     options->addWidget(m_keepAwake);
     options->addWidget(m_coalesce);
+    options->addWidget(m_onTaskbar);
     options->addWidget(m_progressCount, 1);
     rows->addLayout(options);
     return box;
@@ -159,6 +171,8 @@ void JobsPage::startScan()
         runner.keepAwake(tr("Checksums of Qt's libraries"));
     if (m_coalesce->isChecked())
         runner.coalesceProgress();
+    if (m_onTaskbar->isChecked())
+        runner.showProgressOn(window()); // the bar, red if it fails, gone when it ends
     auto delivered = std::make_shared<int>(0);
     m_progressCount->clear();
     auto done = [this, checksums, delivered](const QString& status) {
@@ -210,7 +224,7 @@ void JobsPage::startLoading()
             throw std::runtime_error(std::string("Cannot open ") + s_settingsPath);
     });
     m_load = runner.task;
-    runner
+    runner.showProgressOn(window())
         .onError([this](std::exception_ptr error) {
             m_load = nullptr;
             m_loadResult->setText(tr("The job failed: %1").arg(errorText(error)));
@@ -245,7 +259,94 @@ void JobsPage::takeExtraScreenshots(const Take& take)
     waitFor(scan);
     startLoading();
     waitFor(m_load);
+    showOnTaskbar();
     take(QStringLiteral("ended"), window());
+}
+
+QWidget* JobsPage::createTaskbarDemo()
+{
+    using State = Zelvan::Util::TaskbarProgress::State;
+    auto* box = new QGroupBox(tr("The window's taskbar entry, by hand"));
+    auto* rows = new QVBoxLayout(box);
+    auto* controls = new QHBoxLayout;
+    m_taskbarValue = new QSpinBox;
+    m_taskbarValue->setRange(0, 100);
+    m_taskbarValue->setSuffix(QStringLiteral(" %"));
+    m_taskbarValue->setValue(40);
+    m_taskbarState = new QComboBox;
+    const std::pair<QString, State> states[] = {{tr("Normal"), State::Normal},
+        {tr("Indeterminate"), State::Indeterminate}, {tr("Paused"), State::Paused}, {tr("Error"), State::Error},
+        {tr("Hidden"), State::Hidden}};
+    for (const auto& [name, state] : states)
+        m_taskbarState->addItem(name, QVariant::fromValue(state));
+    m_taskbarState->setCurrentIndex(2);
+    m_taskbarCount = new QSpinBox;
+    m_taskbarCount->setRange(0, 999);
+    m_taskbarCount->setPrefix(tr("count "));
+    m_taskbarCount->setValue(3);
+    auto* show = new QPushButton(tr("Show"));
+    auto* clear = new QPushButton(tr("Clear"));
+    controls->addWidget(m_taskbarValue);
+    controls->addWidget(m_taskbarState);
+    controls->addWidget(m_taskbarCount);
+    controls->addWidget(show);
+    controls->addWidget(clear);
+    m_taskbarShown = new QLabel(tr("The entry shows nothing yet."));
+    rows->addLayout(controls);
+    rows->addWidget(m_taskbarShown);
+    connect(show, &QPushButton::clicked, this, &JobsPage::showOnTaskbar);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        delete m_taskbar; // which clears the entry
+        m_taskbar = nullptr;
+        m_taskbarShown->setText(tr("The entry shows nothing."));
+    });
+    return box;
+}
+
+void JobsPage::showOnTaskbar()
+{
+    if (!m_taskbar)
+        m_taskbar = new Zelvan::Util::TaskbarProgress(this);
+    m_taskbar->setValue(m_taskbarValue->value());
+    m_taskbar->setState(m_taskbarState->currentData().value<Zelvan::Util::TaskbarProgress::State>());
+    m_taskbar->setCount(m_taskbarCount->value());
+    m_taskbarShown->setText(tr("The entry shows: %1, %2 %, count %3")
+                                .arg(m_taskbarState->currentText())
+                                .arg(m_taskbar->value())
+                                .arg(m_taskbar->count()));
+}
+
+QWidget* JobsPage::createInstanceDemo()
+{
+    auto* box = new QGroupBox(tr("One showcase per user"));
+    auto* rows = new QVBoxLayout(box);
+    auto* status = new QLabel;
+    status->setWordWrap(true);
+    m_starts = new QListWidget;
+    m_starts->setMaximumHeight(60);
+    auto* startAgain = new QPushButton(tr("Start the showcase again"));
+    rows->addWidget(status);
+    rows->addWidget(m_starts);
+    rows->addWidget(startAgain);
+    if (!m_instance) {
+        status->setText(tr("A picture run takes no part in the election."));
+        startAgain->setEnabled(false);
+        return box;
+    }
+    status->setText(m_instance->errorString().isEmpty()
+            ? tr("This is the primary: a later start hands its arguments here and exits.")
+            : tr("Working alone: %1").arg(m_instance->errorString()));
+    connect(startAgain, &QPushButton::clicked, this, [] {
+        QProcess::startDetached(
+            QCoreApplication::applicationFilePath(), {"second start", "Größe.txt"}, QDir::homePath());
+    });
+    connect(m_instance, &Zelvan::Util::SingleInstance::received, this,
+        [this](const QStringList& arguments, const QString& workingFolder) {
+            m_starts->addItem(tr("%1 (from %2)").arg(arguments.join(QStringLiteral(" | ")), workingFolder));
+            m_starts->scrollToBottom();
+            m_instance->raiseWindow(window());
+        });
+    return box;
 }
 
 QWidget* JobsPage::createTurnsDemo()

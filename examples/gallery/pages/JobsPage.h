@@ -4,23 +4,32 @@
 
 #include <Util/AsyncService.h>
 #include <Util/ExclusiveService.h>
+#include <Util/TaskbarProgress.h>
 
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 
-// Jobs on a worker thread with their progress, cancellation and errors shown on the page,
-// optionally keeping the machine awake and coalescing their progress; two parties taking
-// turns on one camera. The screenshot mode pictures the ends of both jobs.
+namespace Zelvan::Util {
+class SingleInstance;
+}
+
+// Jobs on a worker thread with their progress, cancellation and errors shown on the page and
+// on the taskbar, optionally keeping the machine awake and coalescing their progress; the
+// taskbar entry set by hand; the arguments of later starts of the showcase; two parties
+// taking turns on one camera. The screenshot mode pictures the ends of both jobs.
 class JobsPage : public QWidget, public ExtraScreenshots
 {
     Q_OBJECT
 public:
-    explicit JobsPage(QWidget* parent = nullptr);
+    // `instance` elects the showcase's primary; null when this run takes no part.
+    explicit JobsPage(Zelvan::Util::SingleInstance* instance, QWidget* parent = nullptr);
     ~JobsPage() override;
 
     void takeExtraScreenshots(const Take& take) override;
@@ -30,7 +39,10 @@ private:
 
     QWidget* createProgressDemo();
     QWidget* createFailureDemo();
+    QWidget* createTaskbarDemo();
+    QWidget* createInstanceDemo();
     QWidget* createTurnsDemo();
+    void showOnTaskbar();
     void startScan();
     void startLoading();
     // Runs the event loop until `task` has ended (at most 20 s), for the picture run.
@@ -48,9 +60,20 @@ private:
     QPushButton* m_cancelScan = nullptr;
     QCheckBox* m_keepAwake = nullptr;
     QCheckBox* m_coalesce = nullptr;
+    QCheckBox* m_onTaskbar = nullptr;
     QLabel* m_progressCount = nullptr;
     QPushButton* m_startLoad = nullptr;
     QLabel* m_loadResult = nullptr;
+
+    // The entry set by hand, made once the page is in its window.
+    Zelvan::Util::TaskbarProgress* m_taskbar = nullptr;
+    QSpinBox* m_taskbarValue = nullptr;
+    QComboBox* m_taskbarState = nullptr;
+    QSpinBox* m_taskbarCount = nullptr;
+    QLabel* m_taskbarShown = nullptr;
+
+    Zelvan::Util::SingleInstance* const m_instance;
+    QListWidget* m_starts = nullptr;
 
     ExclusiveService m_camera;
     QLabel* m_cameraHolder = nullptr;
