@@ -1,8 +1,6 @@
 #include <Util/AsyncService.h>
 #include <Util/TaskbarProgress.h>
 
-#include "Util/Platforms/linux/Portal_p.h"
-
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -10,6 +8,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -355,13 +355,15 @@ TEST_F(TaskbarProgressTest, ANewTaskOnTheWindowReplacesAKeptError)
     EXPECT_EQ(m_window.findChildren<TaskbarProgress*>().size(), 0) << "an entry outlived its task";
 }
 
+// Whether the process counts as inside a Flatpak sandbox is decided once; the suite runs
+// twice, outside and inside one ("flatpak" sandbox word), and each row says what either gives.
 struct DesktopIdCase
 {
     const char* name;
     QString desktopFileName;
-    bool inFlatpak;
     QByteArray flatpakId;
-    QString entry;
+    QString outside; // the entry's desktop file id outside a sandbox; empty: the program's name
+    QString inside;  // and inside one
 };
 
 void PrintTo(const DesktopIdCase& row, std::ostream* os)
@@ -371,36 +373,31 @@ void PrintTo(const DesktopIdCase& row, std::ostream* os)
 
 class DesktopFileId : public TaskbarProgressTest, public ::testing::WithParamInterface<DesktopIdCase>
 {
-protected:
-    void TearDown() override
-    {
-        Zelvan::Util::Backend::OverrideFlatpakSandboxForTests(std::nullopt);
-        TaskbarProgressTest::TearDown();
-    }
 };
 
 TEST_P(DesktopFileId, NamesTheEntry)
 {
     const DesktopIdCase& row = GetParam();
     QGuiApplication::setDesktopFileName(row.desktopFileName);
-    Zelvan::Util::Backend::OverrideFlatpakSandboxForTests(row.inFlatpak);
     const ZQtUtilTest::ScopedEnvironmentVariable flatpakId("FLATPAK_ID", row.flatpakId);
+    const bool sandboxed = QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/flatpak-info");
+    QString id = sandboxed ? row.inside : row.outside;
+    if (id.isEmpty())
+        id = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     TaskbarProgress progress(&m_window);
     progress.setValue(5);
     const QList<Update> updates = m_dock.take();
     ASSERT_EQ(updates.size(), 1);
-    EXPECT_EQ(updates[0].application, row.entry);
+    EXPECT_EQ(updates[0].application, "application://" + id + ".desktop");
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskbarProgress, DesktopFileId,
-    ::testing::Values(DesktopIdCase{"Given", "org.example.Encoder", false, "org.example.Other",
-                          "application://org.example.Encoder.desktop"},
-        DesktopIdCase{"GivenWithItsSuffix", "org.example.Encoder.desktop", false, QByteArray(),
-            "application://org.example.Encoder.desktop"},
-        DesktopIdCase{"TheSandboxesApplication", QString(), true, "org.example.Sandboxed",
-            "application://org.example.Sandboxed.desktop"},
-        DesktopIdCase{"TheProgramOutsideASandbox", QString(), false, "org.example.Sandboxed",
-            "application://test_TaskbarProgress.desktop"}));
+    ::testing::Values(DesktopIdCase{"Given", "org.example.Encoder", "org.example.Other", "org.example.Encoder",
+                          "org.example.Encoder"},
+        DesktopIdCase{"GivenWithItsSuffix", "org.example.Encoder.desktop", QByteArray(), "org.example.Encoder",
+            "org.example.Encoder"},
+        DesktopIdCase{"TheSandboxesApplicationOrTheProgram", QString(), "org.example.Sandboxed", QString(),
+            "org.example.Sandboxed"}));
 
 } // namespace
 
