@@ -40,6 +40,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/DVDUtils.cpp
     Platforms/win/FileUtils.cpp
     Platforms/win/FolderWalk.cpp
+    Platforms/win/FolderWalkPath.cpp
     Platforms/win/RegistryHelper.cpp
     Platforms/win/SleepBlocker.cpp
     Platforms/win/StdStreams.cpp
