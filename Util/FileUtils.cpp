@@ -155,8 +155,7 @@ long long GetPathSize(const Zelvan::ioPath& path)
 void RemoveDir(const QString& path, int days, bool removeSelf)
 {
     const qint64 threshold = QDateTime::currentDateTime().addDays(-qint64(days)).toMSecsSinceEpoch();
-    if (!QDir(path).exists())
-        return;
+    // A path that names no folder opens none, and nothing is pruned.
     const fs::path native = Internal::NativePath(path);
     Internal::PruneRules rules;
     rules.keepModifiedAfter = threshold;
