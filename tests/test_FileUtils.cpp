@@ -156,6 +156,15 @@ public:
         return true;
     }
 
+    // An image file mounted through a loop device.
+    bool loop(const QString& image, const QString& target)
+    {
+        if (!QDir().mkpath(target) || QProcess::execute("mount", {"-o", "loop", image, target}) != 0)
+            return false;
+        m_targets.push_back(Native(target));
+        return true;
+    }
+
     bool readOnlyBind(const QString& source, const QString& target)
     {
         if (!QDir().mkpath(target)
@@ -1117,6 +1126,31 @@ TEST_F(FileUtilsTest, DiskSpaceIsWhatTheCallerMayStillWrite)
     EXPECT_EQ(GetAvailableDiskSpace(ioPath((volume + "/quarter.bin").toUtf8().constData())), 768 * 1024);
     // A file that does not exist yet is measured through its folder too.
     EXPECT_EQ(GetAvailableDiskSpace(ioPath((volume + "/planned.bin").toUtf8().constData())), 768 * 1024);
+}
+
+// Blocks reserved for the superuser are no space for the caller (on tmpfs there are none).
+TEST_F(FileUtilsTest, DiskSpaceLeavesOutTheBlocksReservedForTheSuperuser)
+{
+    const QString image = path("ext4.img");
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(32 << 20));
+    file.close();
+    ASSERT_EQ(QProcess::execute("mkfs.ext4", {"-q", "-F", "-m", "5", image}), 0);
+    const QString volume = path("volume");
+    if (!m_mounts.loop(image, volume))
+        GTEST_SKIP() << "mounting a loop device not permitted here";
+
+    // What the system tells everyone: blocks available to ordinary users, free blocks, and
+    // their size.
+    QProcess stat;
+    stat.start("stat", {"--file-system", "--format=%a %f %S", volume});
+    ASSERT_TRUE(stat.waitForFinished(30000));
+    const QList<QByteArray> figures = stat.readAllStandardOutput().trimmed().split(' ');
+    ASSERT_EQ(figures.size(), 3);
+    const long long available = figures[0].toLongLong();
+    const long long blockSize = figures[2].toLongLong();
+    ASSERT_GT(figures[1].toLongLong(), available) << "no blocks are reserved";
+    EXPECT_EQ(GetAvailableDiskSpace(ioPath(volume.toUtf8().constData())), available * blockSize);
 }
 
 TEST_F(FileUtilsTest, DiskSpaceOfAnOrdinaryFolderIsKnown)

@@ -273,6 +273,9 @@ const StoredCase s_texts[] = {
     {"numeric escapes", "Value=\\x41\\102\\x263a \\x\\9\n", "", "Value"},
     {"blanks at the ends", "Value=   padded \t \n", "", "Value"},
     {"blanks kept in quotes", "Value=\"  padded  \"\n", "", "Value"},
+    // Blanks after an escape go, the escaped character stays.
+    {"blank after a named escape", "Value=\\t \n", "", "Value"},
+    {"blank after a hex escape", "Value=\\x41 \n", "", "Value"},
     {"comment after the value", "Value=text ; a comment\n", "", "Value"},
     {"comment and blank lines", "; first\n\n  ; second\nValue=after comments\n", "", "Value"},
     {"continued line", "Value=first \\\n second\n", "", "Value"},
