@@ -188,7 +188,7 @@ void PruneTree(std::unique_ptr<FolderListing> root, const fs::path& rootPath, co
             stack.current().removeFolder(name);
             continue;
         }
-        if (stack.depth() == 1 && rules.keepHiddenInRoot && entry.hidden)
+        if (stack.depth() == 1 && rules.keepInRoot && rules.keepInRoot(entry))
             continue;
         qint64 modified = 0;
         if (stack.current().modifiedTime(entry.name, &modified) && rules.keepModifiedAfter < modified)

@@ -46,6 +46,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/StdStreams.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
+    Platforms/win/TemporaryDir.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherImpl.cpp
@@ -60,6 +61,7 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/StdStreams.cpp
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
+    Platforms/linux/TemporaryDir.cpp
     Platforms/linux/WaylandInputRegion.cpp
     Platforms/linux/WaylandNative.cpp
     Platforms/linux/X11InputShape.cpp
@@ -124,6 +126,7 @@ set(ZQTUTIL_HEADERS
     Platforms/StdStreamsBackend_p.h
     Platforms/SystemInfoBackend_p.h
     Platforms/SystemUtilsBackend_p.h
+    Platforms/TemporaryDirBackend_p.h
     PropertyTimeSwitcher.h
     QtLogHandler.h
     RegistryHelper.h

@@ -78,6 +78,46 @@ protected:
     QTemporaryDir m_temp;
 };
 
+// The helper as an instance that runs on with its folders until it is let go or killed.
+class RunningHelper
+{
+public:
+    RunningHelper(const QStringList& commands, const QString& temp)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temp);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(s_helper, commands + QStringList{"wait"});
+    }
+    ~RunningHelper() { kill(); }
+    RunningHelper(const RunningHelper&) = delete;
+    RunningHelper& operator=(const RunningHelper&) = delete;
+
+    // Its next report; empty if it ended first.
+    QJsonObject report()
+    {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {}
+        return QJsonDocument::fromJson(m_process.readLine()).object();
+    }
+    // Ends it as SIGKILL does, with no chance to clean up.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    // Lets it end normally; true if it did.
+    bool finish()
+    {
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+};
+
 const QStringList TemporaryDirTest::s_named = {"name=MyApp", "version=21.3.1"};
 
 struct LayoutCase
@@ -127,12 +167,17 @@ TEST_F(TemporaryDirTest, EveryObjectGetsAFolderOfItsOwn)
     EXPECT_TRUE(reports[3]["exists"].toBool());
 }
 
+// The first constructions of a process, on eight threads at once: the base folder is
+// prepared once (its leftovers go), and every thread gets a folder of its own. Run under
+// ThreadSanitizer too, which sees a preparation that is not under its lock.
 TEST_F(TemporaryDirTest, ConstructionsOnManyThreadsAtOnce)
 {
+    ASSERT_TRUE(WriteFile(base() + "/Ab12Cd/output.tmp"));
     QStringList commands = s_named + QStringList{"threads=8"};
     for (int i = 0; i < 8; ++i)
         commands << QString("exists=%1").arg(i);
     const QList<QJsonObject> reports = run(commands);
+    EXPECT_FALSE(QFileInfo::exists(base() + "/Ab12Cd"));
     ASSERT_EQ(reports.size(), 16);
     QSet<QString> paths;
     for (int i = 0; i < 8; ++i) {
@@ -142,6 +187,32 @@ TEST_F(TemporaryDirTest, ConstructionsOnManyThreadsAtOnce)
         EXPECT_TRUE(reports[8 + i]["exists"].toBool()) << "folder " << i << " was cleaned away";
     }
     EXPECT_EQ(paths.size(), 8);
+}
+
+// Another instance of the application, running meanwhile, keeps its folders; those of an
+// instance that was killed go with the next start.
+TEST_F(TemporaryDirTest, FoldersOfRunningInstancesStayThoseOfKilledOnesGo)
+{
+    RunningHelper running(s_named + QStringList{"create", "create"}, m_temp.path());
+    const QStringList runningFolders = {running.report()["path"].toString(), running.report()["path"].toString()};
+    RunningHelper killed(s_named + QStringList{"create"}, m_temp.path());
+    const QString killedFolder = killed.report()["path"].toString();
+    for (const QString& folder : runningFolders + QStringList(killedFolder)) {
+        ASSERT_EQ(QFileInfo(folder).path(), base());
+        ASSERT_TRUE(WriteFile(folder + "/work.txt")) << folder.toStdString();
+    }
+    killed.kill();
+
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create"});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0]["valid"].toBool());
+    for (const QString& folder : runningFolders)
+        EXPECT_TRUE(QFileInfo::exists(folder + "/work.txt")) << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killedFolder));
+
+    EXPECT_TRUE(running.finish());
+    for (const QString& folder : runningFolders)
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "removed by its object";
 }
 
 TEST_F(TemporaryDirTest, LeftoversOfAnEarlierRunGoHiddenOnesStay)
@@ -347,7 +418,10 @@ TEST_P(SharedLevel, RefusedUnlessOnlyItsOwnerMayChangeIt)
 
 INSTANTIATE_TEST_SUITE_P(TemporaryDir, SharedLevel,
     ::testing::Values(SharedLevelCase{"WritableByAll", 0777, true}, SharedLevelCase{"WritableByItsGroup", 0770, true},
+        SharedLevelCase{"WritableByOthersNotItsGroup", 0707, true},
+        SharedLevelCase{"WritableByOthersReadByItsGroup", 0757, true},
         SharedLevelCase{"WritableByAllWithTheStickyBit", 01777, false},
+        SharedLevelCase{"WritableByOthersWithTheStickyBit", 01707, false},
         SharedLevelCase{"PrivateToItsOwner", 0700, false}),
     [](const ::testing::TestParamInfo<SharedLevelCase>& info) { return std::string(info.param.name); });
 
