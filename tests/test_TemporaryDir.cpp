@@ -2,6 +2,7 @@
 // zqtutil-test-temporary-dir (support/TemporaryDirChildMain.cpp) with a temporary folder of
 // its own as TMPDIR, and looks at what it reports and what it leaves behind.
 #include "support/QtPrinters.h"
+#include "support/RunningProgram.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ZQtUtilTest::RunningProgram;
 using ZQtUtilTest::treeListing;
 
 namespace {
@@ -73,49 +75,12 @@ protected:
         return QStringLiteral("%1/MyApp/%2/%3").arg(m_temp.path(), major, QFileInfo(s_helper).completeBaseName());
     }
 
+    // The folder a report of the helper names.
+    static QString folderOf(const QByteArray& report) { return QJsonDocument::fromJson(report)["path"].toString(); }
+
     static const QStringList s_named;
 
     QTemporaryDir m_temp;
-};
-
-// The helper as an instance that runs on with its folders until it is let go or killed.
-class RunningHelper
-{
-public:
-    RunningHelper(const QStringList& commands, const QString& temp)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TMPDIR", temp);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(s_helper, commands + QStringList{"wait"});
-    }
-    ~RunningHelper() { kill(); }
-    RunningHelper(const RunningHelper&) = delete;
-    RunningHelper& operator=(const RunningHelper&) = delete;
-
-    // Its next report; empty if it ended first.
-    QJsonObject report()
-    {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {}
-        return QJsonDocument::fromJson(m_process.readLine()).object();
-    }
-    // Ends it as SIGKILL does, with no chance to clean up.
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    // Lets it end normally; true if it did.
-    bool finish()
-    {
-        m_process.closeWriteChannel();
-        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
 };
 
 const QStringList TemporaryDirTest::s_named = {"name=MyApp", "version=21.3.1"};
@@ -193,10 +158,12 @@ TEST_F(TemporaryDirTest, ConstructionsOnManyThreadsAtOnce)
 // instance that was killed go with the next start.
 TEST_F(TemporaryDirTest, FoldersOfRunningInstancesStayThoseOfKilledOnesGo)
 {
-    RunningHelper running(s_named + QStringList{"create", "create"}, m_temp.path());
-    const QStringList runningFolders = {running.report()["path"].toString(), running.report()["path"].toString()};
-    RunningHelper killed(s_named + QStringList{"create"}, m_temp.path());
-    const QString killedFolder = killed.report()["path"].toString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", m_temp.path());
+    RunningProgram running(s_helper, s_named + QStringList{"create", "create", "wait"}, environment);
+    const QStringList runningFolders = {folderOf(running.readLine()), folderOf(running.readLine())};
+    RunningProgram killed(s_helper, s_named + QStringList{"create", "wait"}, environment);
+    const QString killedFolder = folderOf(killed.readLine());
     for (const QString& folder : runningFolders + QStringList(killedFolder)) {
         ASSERT_EQ(QFileInfo(folder).path(), base());
         ASSERT_TRUE(WriteFile(folder + "/work.txt")) << folder.toStdString();

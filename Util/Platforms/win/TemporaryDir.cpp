@@ -66,8 +66,8 @@ FolderHoldHandle HoldFolder(const boost::filesystem::path& folder)
 
 bool IsHeld(const boost::filesystem::path& folder)
 {
-    const HANDLE handle = CreateFileW(folder.c_str(), DELETE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, s_folderFlags, nullptr);
+    const HANDLE handle = CreateFileW(folder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, s_folderFlags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
