@@ -23,8 +23,7 @@ RunningProgram::~RunningProgram()
 
 QByteArray RunningProgram::readLine()
 {
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(s_waitMs)) {
-    }
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(s_waitMs)) {}
     return m_process.readLine().trimmed();
 }
 
