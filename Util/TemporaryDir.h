@@ -18,9 +18,9 @@ namespace Zelvan::Util {
 /// there, after a crash say: hidden entries stay, and so do the folders of TemporaryDir
 /// objects that are alive in any process (another instance of the application, running
 /// meanwhile). Each object holds its folder for as long as it lives; the hold ends with its
-/// process, however that ends (a process killed outright included), so such a folder goes
-/// with the next start. A folder kept past its object (setAutoRemove(false)) is held no
-/// more, and goes with the next start too. Where the file system gives no hold (on Linux,
+/// process, however that ends, so the folder of a process that ended without removing it
+/// (one killed outright, say) goes with the next start. A folder kept past its object
+/// (setAutoRemove(false)) is held no more, and goes with the next start too. Where the file system gives no hold (on Linux,
 /// one without flock(2), such as some network file systems), nothing that may be held is
 /// cleaned. On Windows a held folder cannot be renamed or removed (remove() gives the hold
 /// back first), and the base folder holds a hidden file, ".lock", that is never removed.
