@@ -20,11 +20,12 @@ namespace Zelvan::Util {
 /// meanwhile). Each object holds its folder for as long as it lives; the hold ends with its
 /// process, however that ends, so the folder of a process that ended without removing it
 /// (one killed outright, say) goes with the next start. A folder kept past its object
-/// (setAutoRemove(false)) is held no more, and goes with the next start too. Where the file system gives no hold (on
-/// Linux, one without flock(2), such as some network file systems), nothing that may be held is cleaned. On Windows a
-/// held folder cannot be renamed or removed (remove() gives the hold back first), and the base folder holds a hidden
-/// file, ".lock", that is never removed. Without an application name or version, the folder goes directly into the
-/// temporary folder, and nothing is cleaned or held.
+/// (setAutoRemove(false)) is held no more, and goes with the next start too. Where the file
+/// system gives no hold (on Linux, one without flock(2), such as some network file systems),
+/// nothing that may be held is cleaned. On Windows a held folder cannot be renamed or removed
+/// (remove() gives the hold back first), and the base folder holds a hidden file, ".lock",
+/// that is never removed. Without an application name or version, the folder goes directly
+/// into the temporary folder, and nothing is cleaned or held.
 ///
 /// Both names must be set before the first construction, or never: once a TemporaryDir was
 /// made without them, a construction with both set throws std::logic_error ("Using
