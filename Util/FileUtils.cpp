@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QTemporaryFile>
 
-#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
 
 #include <glog/logging.h>
 
@@ -36,20 +36,50 @@ const char* const s_validationMessages[] = {
     QT_TRANSLATE_NOOP("QObject", "The specified destination is not available"),
 };
 
-// The folders of `path` that do not exist yet, deepest first: those that QDir::mkpath is
-// about to create (it walks up the text the same way, "a/.." included).
-QStringList MissingFolders(const QString& path)
+// Makes the folders that `path` lacks, following the path the way the system follows it:
+// from the deepest part of its text that exists, each further name is made or entered in
+// turn, "." and empty names are skipped, and ".." leads up from the folder reached so far
+// (a link on the way has been followed to its target by then). True if the whole path could
+// be made. `created` receives the folders made here, and only those (never one that was
+// there before), outermost first, each by a path without links, dots or doubled separators.
+bool MakeMissingFolders(const QString& path, QStringList* created)
 {
-    QStringList missing;
-    QString folder = QDir::fromNativeSeparators(path);
-    while (!folder.isEmpty() && !QFileInfo::exists(folder)) {
-        missing.append(folder);
-        const int separator = folder.lastIndexOf('/');
-        if (separator <= 0)
-            break;
-        folder.truncate(separator);
+    const QString text = QDir::fromNativeSeparators(path);
+    QString existing = text;
+    while (!QFileInfo::exists(existing)) {
+        const int separator = existing.lastIndexOf(QLatin1Char('/'));
+        // A root keeps its separator ("/", "C:/"); a missing root ends the search.
+        const int kept = separator == 0 || (separator > 0 && existing.at(separator - 1) == QLatin1Char(':'))
+            ? separator + 1
+            : separator;
+        if (separator < 0 || kept >= existing.size() || QFileInfo(existing).isRoot())
+            return false;
+        existing.truncate(kept);
     }
-    return missing;
+    const QFileInfo start(existing);
+    QString current = start.isDir() ? start.canonicalFilePath() : QString();
+    if (current.isEmpty())
+        return false;
+    for (const QString& name : text.mid(existing.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            current = QFileInfo(current).path();
+            continue;
+        }
+        const QString next = current.endsWith(QLatin1Char('/')) ? current + name : current + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(next) && QDir().mkdir(next)) {
+            created->append(next);
+            current = next;
+            continue;
+        }
+        // There before, or made by someone else meanwhile: entered, never removed.
+        const QFileInfo found(next);
+        current = found.isDir() ? found.canonicalFilePath() : QString();
+        if (current.isEmpty())
+            return false;
+    }
+    return true;
 }
 
 std::string Utf8(const fs::path& path)
@@ -63,22 +93,6 @@ std::string Utf8(const fs::path& path)
 void LogSizeFailure(const fs::path& path)
 {
     LOG(ERROR) << "Erorr get size for: " << Utf8(path);
-}
-
-// The size of a file, or of a folder's tree.
-long long PathSize(const fs::path& path)
-{
-    boost::system::error_code error;
-    if (fs::exists(path, error)) {
-        try {
-            if (fs::is_regular_file(fs::status(path)) || fs::is_symlink(fs::symlink_status(path)))
-                return static_cast<long long>(fs::file_size(path));
-            if (fs::is_directory(fs::status(path)))
-                return Internal::TreeSize(std::make_unique<Backend::FolderListing>(path), path, LogSizeFailure);
-        } catch (const fs::filesystem_error&) {}
-    }
-    LogSizeFailure(path);
-    return 0;
 }
 
 // "C:folder" names a folder inside the current folder of drive C: (Qt takes it for neither
@@ -104,11 +118,10 @@ Zelvan::PathValidationState IsThisPathValid(const QString& path)
     if (path.contains(QLatin1String(" /")) || path.contains(QLatin1String(" \\")) || path.endsWith(' '))
         return PathValidationState::SpaceAtNameEnd;
 
-    // Empty folders that were there before the probe are not the probe's to remove.
-    const QStringList created = MissingFolders(path);
-    const bool available = QDir().mkpath(path);
-    for (const QString& folder : created)
-        QDir().rmdir(folder);
+    QStringList created;
+    const bool available = MakeMissingFolders(path, &created);
+    for (auto folder = created.crbegin(); folder != created.crend(); ++folder)
+        QDir().rmdir(*folder);
     return available ? PathValidationState::Valid : PathValidationState::NotAvailable;
 }
 
@@ -125,18 +138,24 @@ bool IsThisPathValid(const QString& path, QString* message)
 long long GetPathSize(const Zelvan::ioPath& path)
 {
     const fs::path native = Internal::NativePath(path);
-    if (!Core::FileExists(path)) {
-        LogSizeFailure(native);
-        return 0;
+    Backend::OpenedPath opened = Backend::OpenPath(native);
+    switch (opened.kind) {
+    case Backend::EntryKind::File:
+        return opened.fileSize;
+    case Backend::EntryKind::Folder:
+        return Internal::TreeSize(std::move(opened.folder), native, LogSizeFailure);
+    case Backend::EntryKind::Link:
+    case Backend::EntryKind::Other:
+        break;
     }
-    return PathSize(native);
+    LogSizeFailure(native);
+    return 0;
 }
 
 void RemoveDir(const QString& path, int days, bool removeSelf)
 {
     const qint64 threshold = QDateTime::currentDateTime().addDays(-qint64(days)).toMSecsSinceEpoch();
-    if (!QDir(path).exists())
-        return;
+    // A path that names no folder opens none, and nothing is pruned.
     const fs::path native = Internal::NativePath(path);
     Internal::PruneRules rules;
     rules.keepModifiedAfter = threshold;

@@ -41,9 +41,13 @@ namespace Zelvan::Util {
 ///   final " ");
 /// - `NotAvailable`: the folders cannot be created.
 ///
-/// A missing path is probed by creating its folders and removing them again: only the
-/// folders the probe itself created are removed. Two validations of overlapping new paths
-/// at the same time can disturb each other's probe.
+/// A missing path is probed by creating its folders and removing them again. The probe
+/// follows the path as the system does: ".", empty names (doubled separators) and ".."
+/// are read where they stand, after the folders before them were made, and a link on the
+/// way leads to its target (so "a/link/.." is the folder above the link's target). Only the
+/// folders the probe itself created are removed, never one that existed before, even when
+/// the path reaches it again through "..". Two validations of overlapping new paths at the
+/// same time can disturb each other's probe.
 ZQTUTIL_EXPORT Zelvan::PathValidationState IsThisPathValid(const QString& path);
 /// The same rules; true if the path is valid. Otherwise false, and when `message` is not
 /// null it receives the refusal's text for the user, translated in the context "QObject"
@@ -60,7 +64,8 @@ ZQTUTIL_EXPORT bool IsThisPathValid(const QString& path, QString* message);
 /// missing path, something that is neither a file nor a folder, or a file system error;
 /// an entry inside a folder that fails that way counts 0 (with its own log line), and a
 /// folder whose listing fails counts 0 as a whole, as does the whole tree when a folder is
-/// moved or replaced while it is measured.
+/// moved or replaced while it is measured. A total larger than the largest long long (sparse
+/// files can claim any size) is that largest value, std::numeric_limits<long long>::max().
 ZQTUTIL_EXPORT long long GetPathSize(const Zelvan::ioPath& path);
 
 /// Prunes `path`: removes every entry last modified `days` or more days ago (0: everything

@@ -1,5 +1,6 @@
 #include "Util/FolderWalk_p.h"
 
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -101,6 +102,12 @@ private:
     std::vector<Frame> m_frames;
 };
 
+// Sizes are never negative; a sum past the largest value stays there.
+long long SaturatedSum(long long a, long long b)
+{
+    return b > std::numeric_limits<long long>::max() - a ? std::numeric_limits<long long>::max() : a + b;
+}
+
 } // namespace
 
 fs::path NativePath(const Zelvan::ioPath& path)
@@ -113,7 +120,10 @@ fs::path NativePath(const Zelvan::ioPath& path)
 
 fs::path NativePath(const QString& path)
 {
-    return NativePath(Zelvan::ioPath(path.toUtf8().constData()));
+    if constexpr (std::is_same_v<fs::path::string_type, std::wstring>)
+        return fs::path(path.toStdWString());
+    else
+        return fs::path(path.toUtf8().toStdString());
 }
 
 long long TreeSize(std::unique_ptr<FolderListing> root, const fs::path& rootPath, const PathReport& unmeasured)
@@ -129,7 +139,7 @@ long long TreeSize(std::unique_ptr<FolderListing> root, const fs::path& rootPath
                 // A link counts the size of its target; a link to a folder is no file and counts 0.
                 long long size = 0;
                 if (stack.current().fileSize(entry.name, &size))
-                    sizes.back() += size;
+                    sizes.back() = SaturatedSum(sizes.back(), size);
                 else
                     unmeasured(stack.pathOf(entry.name));
                 break;
@@ -159,7 +169,7 @@ long long TreeSize(std::unique_ptr<FolderListing> root, const fs::path& rootPath
             unmeasured(stack.pathOf({}));
             return 0;
         }
-        sizes.back() += size;
+        sizes.back() = SaturatedSum(sizes.back(), size);
     }
 }
 
@@ -178,7 +188,7 @@ void PruneTree(std::unique_ptr<FolderListing> root, const fs::path& rootPath, co
             stack.current().removeFolder(name);
             continue;
         }
-        if (stack.depth() == 1 && rules.keepHiddenInRoot && entry.hidden)
+        if (stack.depth() == 1 && rules.keepInRoot && rules.keepInRoot(entry))
             continue;
         qint64 modified = 0;
         if (stack.current().modifiedTime(entry.name, &modified) && rules.keepModifiedAfter < modified)

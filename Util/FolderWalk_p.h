@@ -45,8 +45,8 @@ struct PruneRules
     // Entries last modified later (milliseconds since the epoch) stay, and an old folder
     // that stays is not looked into.
     qint64 keepModifiedAfter = 0;
-    // Hidden entries of the root stay (dot files; on Windows, the hidden attribute).
-    bool keepHiddenInRoot = false;
+    // Entries of the root for which this answers true stay, with all they hold.
+    std::function<bool(const Backend::FolderListing::Entry&)> keepInRoot;
 };
 
 // Removes what `rules` allow from the tree of `root`: each entry itself (a link, never

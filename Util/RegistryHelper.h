@@ -30,7 +30,9 @@ namespace Zelvan::Util {
 /// on Qt 6. A value is read as the text stored there and never decoded into anything else:
 /// a list, or a value that QSettings would decode ("@Variant(...)", "@DateTime(...)",
 /// "@Rect(...)", "@Size(...)", "@Point(...)", "@Invalid()"), is no text and moves the search
-/// on, so a hostile file costs no more than reading it.
+/// on, so a hostile file costs no more than reading it. Only a regular file (or a link to
+/// one) of at most 16 MiB is read: a larger file, or a pipe, a device or a socket in a
+/// settings file's place, counts as missing (it is opened without waiting, never read).
 ///
 /// GetValue keeps no state: objects may be used from several threads as long as none is
 /// modified meanwhile.

@@ -42,6 +42,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/DVDUtils.cpp
     Platforms/win/FileUtils.cpp
     Platforms/win/FolderWalk.cpp
+    Platforms/win/FolderWalkPath.cpp
     Platforms/win/RegistryHelper.cpp
     Platforms/win/SingleInstance.cpp
     Platforms/win/SleepBlocker.cpp
@@ -49,6 +50,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
     Platforms/win/TaskbarProgress.cpp
+    Platforms/win/TemporaryDir.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/AutoLauncherImpl.cpp
@@ -65,6 +67,7 @@ set(ZQTUTIL_LINUX_SOURCES
     Platforms/linux/SystemInfo.cpp
     Platforms/linux/SystemUtils.cpp
     Platforms/linux/TaskbarProgress.cpp
+    Platforms/linux/TemporaryDir.cpp
     Platforms/linux/WaylandInputRegion.cpp
     Platforms/linux/X11InputShape.cpp
 )
@@ -142,6 +145,7 @@ set(ZQTUTIL_HEADERS
     Platforms/SystemInfoBackend_p.h
     Platforms/SystemUtilsBackend_p.h
     Platforms/TaskbarProgressBackend_p.h
+    Platforms/TemporaryDirBackend_p.h
     PropertyTimeSwitcher.h
     QtLogHandler.h
     RegistryHelper.h

@@ -1,6 +1,7 @@
 #include "Util/TemporaryDir.h"
 
 #include "Util/FolderWalk_p.h"
+#include "Util/Platforms/TemporaryDirBackend_p.h"
 
 #include <Util/Conversions.h>
 #include <Util/Failure.h>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace Zelvan::Util {
 
@@ -106,6 +108,20 @@ QString OpenLevels(const BaseFolder& base, std::unique_ptr<Backend::FolderListin
     return {};
 }
 
+// The folders in `base` that no living process holds: those of earlier runs. Looked for
+// under the base folder's exclusive lock, so that every folder made before is held by now.
+std::set<Backend::FolderListing::Name> UnheldFolders(const boost::filesystem::path& base)
+{
+    const Backend::BaseFolderLockHandle lock = Backend::LockBaseFolder(base, Backend::LockMode::Exclusive);
+    std::set<Backend::FolderListing::Name> unheld;
+    Backend::FolderListing listing(base);
+    for (Backend::FolderListing::Entry entry; listing.next(&entry);) {
+        if (entry.kind == Backend::EntryKind::Folder && !entry.hidden && !Backend::IsHeld(base / entry.name))
+            unheld.insert(std::move(entry.name));
+    }
+    return unheld;
+}
+
 // Creates or empties the base folder, once per process; returns why it cannot be used, or
 // an empty text.
 QString PrepareOnce(const BaseFolder& base)
@@ -121,16 +137,32 @@ QString PrepareOnce(const BaseFolder& base)
     std::unique_ptr<Backend::FolderListing> folder;
     s_refusal = OpenLevels(base, &folder);
     if (folder) {
-        // Everything but hidden entries, through the folder opened above.
+        // Everything but hidden entries and the folders of living processes, through the
+        // folder opened above. A folder made after the look is held, and was not found.
+        const boost::filesystem::path basePath = Internal::NativePath(base.path);
+        const std::set<Backend::FolderListing::Name> unheld = UnheldFolders(basePath);
         Internal::PruneRules rules;
         rules.keepModifiedAfter = std::numeric_limits<qint64>::max();
-        rules.keepHiddenInRoot = true;
-        Internal::PruneTree(std::move(folder), Internal::NativePath(base.path), rules, [](const auto&) {});
+        rules.keepInRoot = [&unheld](const Backend::FolderListing::Entry& entry) {
+            return entry.hidden || (entry.kind == Backend::EntryKind::Folder && unheld.count(entry.name) == 0);
+        };
+        Internal::PruneTree(std::move(folder), basePath, rules, [](const auto&) {});
     }
     return s_refusal;
 }
 
 } // namespace
+
+struct TemporaryDir::Folder
+{
+    explicit Folder(const QString& templatePath) : dir(templatePath) {}
+    Folder() = default;
+    // A held folder cannot be removed on Windows: the hold is given back first.
+    ~Folder() { hold.reset(); }
+
+    QTemporaryDir dir;
+    Backend::FolderHoldHandle hold;
+};
 
 TemporaryDir::TemporaryDir()
 {
@@ -140,7 +172,7 @@ TemporaryDir::TemporaryDir()
         NamesChoice& names = Names();
         const std::lock_guard<std::mutex> lock(names.mutex);
         if (name.isEmpty() || version.isEmpty()) {
-            m_dir = std::make_unique<QTemporaryDir>();
+            m_folder = std::make_unique<Folder>();
             names.createdWithoutNames = true;
             return;
         }
@@ -150,46 +182,55 @@ TemporaryDir::TemporaryDir()
     }
     const BaseFolder& base = ChosenBaseFolder(name, version);
     m_refusal = PrepareOnce(base);
-    if (m_refusal.isEmpty())
-        m_dir = std::make_unique<QTemporaryDir>(base.path + QStringLiteral("/XXXXXX"));
+    if (!m_refusal.isEmpty())
+        return;
+    // Made and held before another process's start can look for folders nobody holds.
+    const Backend::BaseFolderLockHandle lock =
+        Backend::LockBaseFolder(Internal::NativePath(base.path), Backend::LockMode::Shared);
+    m_folder = std::make_unique<Folder>(base.path + QStringLiteral("/XXXXXX"));
+    if (m_folder->dir.isValid())
+        m_folder->hold = Backend::HoldFolder(Internal::NativePath(m_folder->dir.path()));
 }
 
 TemporaryDir::~TemporaryDir() = default;
 
 bool TemporaryDir::isValid() const
 {
-    return m_dir && m_dir->isValid();
+    return m_folder && m_folder->dir.isValid();
 }
 
 QString TemporaryDir::path() const
 {
-    return m_dir ? m_dir->path() : QString();
+    return m_folder ? m_folder->dir.path() : QString();
 }
 
 QString TemporaryDir::filePath(const QString& fileName) const
 {
-    return m_dir ? m_dir->filePath(fileName) : QString();
+    return m_folder ? m_folder->dir.filePath(fileName) : QString();
 }
 
 QString TemporaryDir::errorString() const
 {
-    return m_dir ? m_dir->errorString() : m_refusal;
+    return m_folder ? m_folder->dir.errorString() : m_refusal;
 }
 
 bool TemporaryDir::autoRemove() const
 {
-    return m_dir ? m_dir->autoRemove() : true;
+    return m_folder ? m_folder->dir.autoRemove() : true;
 }
 
 void TemporaryDir::setAutoRemove(bool autoRemove)
 {
-    if (m_dir)
-        m_dir->setAutoRemove(autoRemove);
+    if (m_folder)
+        m_folder->dir.setAutoRemove(autoRemove);
 }
 
 bool TemporaryDir::remove()
 {
-    return m_dir && m_dir->remove();
+    if (!m_folder)
+        return false;
+    m_folder->hold.reset();
+    return m_folder->dir.remove();
 }
 
 } // namespace Zelvan::Util

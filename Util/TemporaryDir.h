@@ -9,19 +9,23 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-class QTemporaryDir;
-QT_END_NAMESPACE
-
 namespace Zelvan::Util {
 
 /// A fresh, uniquely named temporary folder, placed under a base folder of its own for the
 /// application, its major version and its executable:
 /// `<QDir::tempPath()>/<applicationName>/<major version>/<executable base name>/XXXXXX`.
-/// The first construction in a process empties that base folder (hidden entries stay), so
-/// folders left behind by an earlier run, after a crash say, go away with the next run.
-/// Without an application name or version, the folder goes directly into the temporary
-/// folder, and nothing is cleaned.
+/// The first construction in a process empties that base folder of what earlier runs left
+/// there, after a crash say: hidden entries stay, and so do the folders of TemporaryDir
+/// objects that are alive in any process (another instance of the application, running
+/// meanwhile). Each object holds its folder for as long as it lives; the hold ends with its
+/// process, however that ends, so the folder of a process that ended without removing it
+/// (one killed outright, say) goes with the next start. A folder kept past its object
+/// (setAutoRemove(false)) is held no more, and goes with the next start too. Where the file
+/// system gives no hold (on Linux, one without flock(2), such as some network file systems),
+/// nothing that may be held is cleaned. On Windows a held folder cannot be renamed or removed
+/// (remove() gives the hold back first), and the base folder holds a hidden file, ".lock",
+/// that is never removed. Without an application name or version, the folder goes directly
+/// into the temporary folder, and nothing is cleaned or held.
 ///
 /// Both names must be set before the first construction, or never: once a TemporaryDir was
 /// made without them, a construction with both set throws std::logic_error ("Using
@@ -65,7 +69,8 @@ public:
     bool remove();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    struct Folder;
+    std::unique_ptr<Folder> m_folder;
     // Why the base folder was refused, when it was.
     QString m_refusal;
 };

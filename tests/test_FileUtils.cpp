@@ -32,6 +32,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -150,6 +151,15 @@ public:
     {
         if (!QDir().mkpath(target)
             || ::mount(Native(source).constData(), Native(target).constData(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        m_targets.push_back(Native(target));
+        return true;
+    }
+
+    // An image file mounted through a loop device.
+    bool loop(const QString& image, const QString& target)
+    {
+        if (!QDir().mkpath(target) || QProcess::execute("mount", {"-o", "loop", image, target}) != 0)
             return false;
         m_targets.push_back(Native(target));
         return true;
@@ -281,6 +291,46 @@ TEST_F(FileUtilsTest, ValidationRemovesWhatAFailedProbeCreated)
     EXPECT_EQ(IsThisPathValid(tooLong), PathValidationState::NotAvailable);
     EXPECT_EQ(treeListing(m_root.path()), QStringList());
 }
+
+// Folders that exist, reached through "..", ".", doubled separators or a link after a folder
+// the probe makes: the probe follows the path as the system does and removes only what it
+// made itself, never an empty folder that was there.
+const ValidationCase s_existingOnTheWayCases[] = {
+    {"ParentsOfANewFolder", "{root}/base/new/../../victim", PathValidationState::Valid},
+    {"DotsAfterANewFolder", "{root}/base/new/./../empty/.", PathValidationState::Valid},
+    {"DoubledSeparators", "{root}/base//new//..//empty//", PathValidationState::Valid},
+    {"NewFoldersAfterAParent", "{root}/base/new/../newer/newest", PathValidationState::Valid},
+    {"ParentOfALinkedFolder", "{root}/base/new/../../link/../victim", PathValidationState::Valid},
+    {"ThroughALinkAndUp", "{root}/link/new/../../victim", PathValidationState::Valid},
+    // Up from the link's target, not from the link: a file stands in the way there.
+    {"UpFromALinksTarget", "{root}/link/../blocker/new", PathValidationState::NotAvailable},
+    {"UpFromALinksTargetIntoANewFolder", "{root}/link/../fresh/new", PathValidationState::Valid},
+    {"ParentOfAFile", "{root}/base/new/../../far/blocker/../victim", PathValidationState::NotAvailable},
+};
+
+class ExistingOnTheWay : public FileUtilsTest, public ::testing::WithParamInterface<ValidationCase>
+{
+protected:
+    void SetUp() override
+    {
+        // {root}/link leads to far/away; far/victim and the other empty folders must stay.
+        for (const char* folder : {"base/empty", "victim", "far/away", "far/victim"})
+            ASSERT_TRUE(QDir().mkpath(path(folder)));
+        ASSERT_TRUE(WriteFile(path("far/blocker"), 3));
+        ASSERT_TRUE(MakeLink(path("far/away"), path("link")));
+    }
+};
+
+TEST_P(ExistingOnTheWay, TheProbeRemovesOnlyWhatItMade)
+{
+    const QStringList before = treeListing(m_root.path());
+    EXPECT_EQ(
+        IsThisPathValid(QString::fromStdString(GetParam().path).replace("{root}", m_root.path())), GetParam().state);
+    EXPECT_EQ(treeListing(m_root.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileUtils, ExistingOnTheWay, ::testing::ValuesIn(s_existingOnTheWayCases),
+    [](const ::testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
 
 // Answers every text of the "QObject" context with a padded translation.
 class PaddingTranslator : public QTranslator
@@ -416,6 +466,40 @@ TEST_F(FileUtilsTest, SizeSumsTheFilesOfATreeHiddenOnesIncluded)
     EXPECT_EQ(GetPathSize(ioPath(path("tree").toUtf8().constData())), 42);
     EXPECT_EQ(GetPathSize(ioPath(path("tree/twenty.bin").toUtf8().constData())), 20);
     EXPECT_EQ(GetPathSize(ioPath(path("tree/empty").toUtf8().constData())), 0);
+    EXPECT_TRUE(ErrorLines(capture).empty());
+}
+
+// Sparse files of any size, on a tmpfs (whose file size limit is that of the type).
+bool MakeSparseFile(const QString& path, long long size)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool sized = fd >= 0 && ::ftruncate(fd, off_t(size)) == 0;
+    return fd >= 0 && ::close(fd) == 0 && sized;
+}
+
+TEST_F(FileUtilsTest, SizesPastTheLargestValueStayAtIt)
+{
+    const QString volume = path("volume");
+    MOUNT_OR_SKIP(m_mounts.tmpfs(volume, "size=1m"));
+    constexpr long long quarter = 1LL << 61;
+    constexpr long long largest = std::numeric_limits<long long>::max();
+    // Within a folder, and when a folder's sum is added to the one above.
+    ASSERT_TRUE(MakeSparseFile(volume + "/within/a", 2 * quarter));
+    ASSERT_TRUE(MakeSparseFile(volume + "/within/b", 2 * quarter));
+    ASSERT_TRUE(MakeSparseFile(volume + "/above/a", 3 * quarter));
+    ASSERT_TRUE(MakeSparseFile(volume + "/above/sub/b", quarter));
+    ASSERT_TRUE(MakeSparseFile(volume + "/above/sub/c", quarter));
+    // Just below the largest value the sum is exact.
+    ASSERT_TRUE(MakeSparseFile(volume + "/below/a", 2 * quarter));
+    ASSERT_TRUE(MakeSparseFile(volume + "/below/sub/b", 2 * quarter - 2));
+
+    LogCapture capture;
+    EXPECT_EQ(GetPathSize(ioPath((volume + "/within").toUtf8().constData())), largest);
+    EXPECT_EQ(GetPathSize(ioPath((volume + "/above").toUtf8().constData())), largest);
+    EXPECT_EQ(GetPathSize(ioPath(volume.toUtf8().constData())), largest);
+    EXPECT_EQ(GetPathSize(ioPath((volume + "/below").toUtf8().constData())), largest - 1);
     EXPECT_TRUE(ErrorLines(capture).empty());
 }
 
@@ -1042,6 +1126,31 @@ TEST_F(FileUtilsTest, DiskSpaceIsWhatTheCallerMayStillWrite)
     EXPECT_EQ(GetAvailableDiskSpace(ioPath((volume + "/quarter.bin").toUtf8().constData())), 768 * 1024);
     // A file that does not exist yet is measured through its folder too.
     EXPECT_EQ(GetAvailableDiskSpace(ioPath((volume + "/planned.bin").toUtf8().constData())), 768 * 1024);
+}
+
+// Blocks reserved for the superuser are no space for the caller (on tmpfs there are none).
+TEST_F(FileUtilsTest, DiskSpaceLeavesOutTheBlocksReservedForTheSuperuser)
+{
+    const QString image = path("ext4.img");
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(32 << 20));
+    file.close();
+    ASSERT_EQ(QProcess::execute("mkfs.ext4", {"-q", "-F", "-m", "5", image}), 0);
+    const QString volume = path("volume");
+    if (!m_mounts.loop(image, volume))
+        GTEST_SKIP() << "mounting a loop device not permitted here";
+
+    // What the system tells everyone: blocks available to ordinary users, free blocks, and
+    // their size.
+    QProcess stat;
+    stat.start("stat", {"--file-system", "--format=%a %f %S", volume});
+    ASSERT_TRUE(stat.waitForFinished(30000));
+    const QList<QByteArray> figures = stat.readAllStandardOutput().trimmed().split(' ');
+    ASSERT_EQ(figures.size(), 3);
+    const long long available = figures[0].toLongLong();
+    const long long blockSize = figures[2].toLongLong();
+    ASSERT_GT(figures[1].toLongLong(), available) << "no blocks are reserved";
+    EXPECT_EQ(GetAvailableDiskSpace(ioPath(volume.toUtf8().constData())), available * blockSize);
 }
 
 TEST_F(FileUtilsTest, DiskSpaceOfAnOrdinaryFolderIsKnown)

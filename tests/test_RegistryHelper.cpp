@@ -16,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using Zelvan::Util::RegistryHelper;
@@ -270,6 +273,9 @@ const StoredCase s_texts[] = {
     {"numeric escapes", "Value=\\x41\\102\\x263a \\x\\9\n", "", "Value"},
     {"blanks at the ends", "Value=   padded \t \n", "", "Value"},
     {"blanks kept in quotes", "Value=\"  padded  \"\n", "", "Value"},
+    // Blanks after an escape go, the escaped character stays.
+    {"blank after a named escape", "Value=\\t \n", "", "Value"},
+    {"blank after a hex escape", "Value=\\x41 \n", "", "Value"},
     {"comment after the value", "Value=text ; a comment\n", "", "Value"},
     {"comment and blank lines", "; first\n\n  ; second\nValue=after comments\n", "", "Value"},
     {"continued line", "Value=first \\\n second\n", "", "Value"},
@@ -352,8 +358,22 @@ struct IsolatedLookup
     bool returned = false;
     QString text;
     qint64 peakGrowth = 0; // bytes
+    qint64 bytesRead = 0;  // by read(2) and its kind, all files together
     double seconds = 0;
 };
+
+// What the process has read so far through system calls ("rchar" of /proc/self/io).
+qint64 BytesReadSoFar()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
 
 IsolatedLookup LookUpInAChild(const RegistryHelper& helper, const QString& name)
 {
@@ -365,16 +385,21 @@ IsolatedLookup LookUpInAChild(const RegistryHelper& helper, const QString& name)
         if (clearRefs.open(QIODevice::WriteOnly))
             clearRefs.write("5");
         clearRefs.close();
+        // A lookup that waits for ever (on a pipe, say) ends the child, failing its case
+        // instead of holding up the suite.
+        ::alarm(60);
         rusage before{};
         ::getrusage(RUSAGE_SELF, &before);
+        const qint64 readBefore = BytesReadSoFar();
         QElapsedTimer timer;
         timer.start();
         const QString text = helper.GetValue(name);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const qint64 readAfter = BytesReadSoFar();
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
         return QJsonDocument(QJsonObject{{"text", text}, {"growth", double(after.ru_maxrss - before.ru_maxrss) * 1024},
-                                 {"seconds", seconds}})
+                                 {"read", double(readAfter - readBefore)}, {"seconds", seconds}})
             .toJson(QJsonDocument::Compact);
     });
     IsolatedLookup lookup;
@@ -384,6 +409,7 @@ IsolatedLookup LookUpInAChild(const RegistryHelper& helper, const QString& name)
     lookup.returned = object.contains("text");
     lookup.text = object.value("text").toString();
     lookup.peakGrowth = qint64(object.value("growth").toDouble());
+    lookup.bytesRead = qint64(object.value("read").toDouble());
     lookup.seconds = object.value("seconds").toDouble();
     return lookup;
 }
@@ -443,6 +469,12 @@ QByteArray ManyEntries(int parts, int entriesPerPart)
     return contents + "[ZZZ]\nValue=found at the end\n";
 }
 
+// Lines that open a group and never close it, a million bytes of them.
+QByteArray UnclosedGroups()
+{
+    return "[G]\nValue=found\n" + QByteArray("[xy\n").repeated(250000);
+}
+
 struct HostileCase
 {
     const char* label;
@@ -462,6 +494,7 @@ TEST_F(RegistryHelperTest, HostileFilesCostNoMoreThanReadingThem)
         {"a list of a million elements", "Value=" + QByteArray("a,").repeated(1000000) + "\n", "", "fallback"},
         {"a text of four megabytes", "Value=" + QByteArray(4 << 20, 'x') + "\n", "", "fallback"},
         {"a hundred thousand entries", ManyEntries(4000, 25), "ZZZ", "found at the end"},
+        {"a million bytes of groups never closed", UnclosedGroups(), "G", "found"},
         {"invalid UTF-8 after a byte order mark", "\xEF\xBB\xBF\nValue=\xC3\x28 \xFF\xFE \xF0\x9F end\n", "", nullptr},
         {"invalid UTF-8 without one", "Value=\xC3\x28 \xFF\xFE \xF0\x9F end\n", "", nullptr},
     };
@@ -484,5 +517,65 @@ TEST_F(RegistryHelperTest, HostileFilesCostNoMoreThanReadingThem)
         EXPECT_LE(lookup.peakGrowth, 4 * row.contents.size() + (16 << 20)) << row.contents.size() << " bytes";
         std::printf("%s: %d bytes read in %.3f s, peak memory %+lld bytes\n", row.label, int(row.contents.size()),
             lookup.seconds, static_cast<long long>(lookup.peakGrowth));
+    }
+}
+
+namespace {
+
+// Something in the place of a settings file that must not be read as one: made at `file`.
+struct PlaceCase
+{
+    const char* label;
+    std::function<bool(const QString& file)> make;
+    const char* expected;
+    qint64 bytesReadAtMost; // of the file itself
+};
+
+bool MakeSparse(const QString& file, qint64 size, const QByteArray& start = {})
+{
+    QFile sparse(file);
+    return sparse.open(QIODevice::WriteOnly | QIODevice::Truncate) && sparse.write(start) == start.size()
+        && sparse.resize(size);
+}
+
+} // namespace
+
+// Only a regular file of at most 16 MiB is read; anything else is missing, and costs no
+// more memory or reading than a missing file.
+TEST_F(RegistryHelperTest, OnlyOrdinaryFilesWithinTheLimitAreRead)
+{
+    constexpr qint64 limit = 16 << 20;
+    const QByteArray value = "[General]\nValue=found\n";
+    const PlaceCase cases[] = {
+        {"a named pipe", [](const QString& file) { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; },
+            "fallback", 0},
+        {"a link to /dev/zero", [](const QString& file) { return QFile::link("/dev/zero", file); }, "fallback", 0},
+        {"a sparse file of 1 GiB", [](const QString& file) { return MakeSparse(file, qint64(1) << 30); }, "fallback",
+            0},
+        {"a file one byte over the limit", [&value](const QString& file) { return MakeSparse(file, limit + 1, value); },
+            "fallback", 0},
+        {"a file at the limit", [&value](const QString& file) { return MakeSparse(file, limit, value); }, "found",
+            limit},
+        {"a link to a file at the limit",
+            [&value](const QString& file) {
+                return MakeSparse(file + ".target", limit, value) && QFile::link(file + ".target", file);
+            },
+            "found", limit},
+    };
+    for (const PlaceCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        m_organization = ZQtUtilTest::currentTestId().replace('.', '_') + '_' + QString(row.label).replace(' ', '_');
+        write(Store::MachineFirst, "App", "Value", "fallback");
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + '/' + m_organization;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(row.make(folder + "/App.conf"));
+
+        const IsolatedLookup lookup = LookUpInAChild(RegistryHelper({path("App")}, CU | LM), "Value");
+        EXPECT_TRUE(lookup.returned);
+        EXPECT_EQ(lookup.text, QString::fromUtf8(row.expected));
+        // Beside the file itself, only the small file of the fallback is read.
+        EXPECT_LE(lookup.bytesRead, row.bytesReadAtMost + (64 << 10));
+        EXPECT_LE(lookup.peakGrowth, 2 * row.bytesReadAtMost + (16 << 20));
+        QFile::remove(folder + "/App.conf.target");
     }
 }

@@ -2,6 +2,7 @@
 // zqtutil-test-temporary-dir (support/TemporaryDirChildMain.cpp) with a temporary folder of
 // its own as TMPDIR, and looks at what it reports and what it leaves behind.
 #include "support/QtPrinters.h"
+#include "support/RunningProgram.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ZQtUtilTest::RunningProgram;
 using ZQtUtilTest::treeListing;
 
 namespace {
@@ -72,6 +74,9 @@ protected:
     {
         return QStringLiteral("%1/MyApp/%2/%3").arg(m_temp.path(), major, QFileInfo(s_helper).completeBaseName());
     }
+
+    // The folder a report of the helper names.
+    static QString folderOf(const QByteArray& report) { return QJsonDocument::fromJson(report)["path"].toString(); }
 
     static const QStringList s_named;
 
@@ -127,12 +132,17 @@ TEST_F(TemporaryDirTest, EveryObjectGetsAFolderOfItsOwn)
     EXPECT_TRUE(reports[3]["exists"].toBool());
 }
 
+// The first constructions of a process, on eight threads at once: the base folder is
+// prepared once (its leftovers go), and every thread gets a folder of its own. Run under
+// ThreadSanitizer too, which sees a preparation that is not under its lock.
 TEST_F(TemporaryDirTest, ConstructionsOnManyThreadsAtOnce)
 {
+    ASSERT_TRUE(WriteFile(base() + "/Ab12Cd/output.tmp"));
     QStringList commands = s_named + QStringList{"threads=8"};
     for (int i = 0; i < 8; ++i)
         commands << QString("exists=%1").arg(i);
     const QList<QJsonObject> reports = run(commands);
+    EXPECT_FALSE(QFileInfo::exists(base() + "/Ab12Cd"));
     ASSERT_EQ(reports.size(), 16);
     QSet<QString> paths;
     for (int i = 0; i < 8; ++i) {
@@ -142,6 +152,34 @@ TEST_F(TemporaryDirTest, ConstructionsOnManyThreadsAtOnce)
         EXPECT_TRUE(reports[8 + i]["exists"].toBool()) << "folder " << i << " was cleaned away";
     }
     EXPECT_EQ(paths.size(), 8);
+}
+
+// Another instance of the application, running meanwhile, keeps its folders; those of an
+// instance that was killed go with the next start.
+TEST_F(TemporaryDirTest, FoldersOfRunningInstancesStayThoseOfKilledOnesGo)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", m_temp.path());
+    RunningProgram running(s_helper, s_named + QStringList{"create", "create", "wait"}, environment);
+    const QStringList runningFolders = {folderOf(running.readLine()), folderOf(running.readLine())};
+    RunningProgram killed(s_helper, s_named + QStringList{"create", "wait"}, environment);
+    const QString killedFolder = folderOf(killed.readLine());
+    for (const QString& folder : runningFolders + QStringList(killedFolder)) {
+        ASSERT_EQ(QFileInfo(folder).path(), base());
+        ASSERT_TRUE(WriteFile(folder + "/work.txt")) << folder.toStdString();
+    }
+    killed.kill();
+
+    const QList<QJsonObject> reports = run(s_named + QStringList{"create"});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0]["valid"].toBool());
+    for (const QString& folder : runningFolders)
+        EXPECT_TRUE(QFileInfo::exists(folder + "/work.txt")) << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killedFolder));
+
+    EXPECT_TRUE(running.finish());
+    for (const QString& folder : runningFolders)
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "removed by its object";
 }
 
 TEST_F(TemporaryDirTest, LeftoversOfAnEarlierRunGoHiddenOnesStay)
@@ -347,7 +385,10 @@ TEST_P(SharedLevel, RefusedUnlessOnlyItsOwnerMayChangeIt)
 
 INSTANTIATE_TEST_SUITE_P(TemporaryDir, SharedLevel,
     ::testing::Values(SharedLevelCase{"WritableByAll", 0777, true}, SharedLevelCase{"WritableByItsGroup", 0770, true},
+        SharedLevelCase{"WritableByOthersNotItsGroup", 0707, true},
+        SharedLevelCase{"WritableByOthersReadByItsGroup", 0757, true},
         SharedLevelCase{"WritableByAllWithTheStickyBit", 01777, false},
+        SharedLevelCase{"WritableByOthersWithTheStickyBit", 01707, false},
         SharedLevelCase{"PrivateToItsOwner", 0700, false}),
     [](const ::testing::TestParamInfo<SharedLevelCase>& info) { return std::string(info.param.name); });
 

@@ -18,6 +18,8 @@ enum class EntryKind {
     Other,  // anything else: pipes, sockets, devices
 };
 
+struct OpenedPath;
+
 // One folder, read through a handle of its own where the system allows it: its entries
 // (hidden ones included) are listed, looked at and removed relative to it, so that an
 // entry costs no walk along its whole path (the way du and rm work), names need not be
@@ -85,7 +87,22 @@ public:
 
 private:
     struct Impl;
+    explicit FolderListing(std::unique_ptr<Impl> impl);
+    friend OpenedPath OpenPath(const boost::filesystem::path& path);
+
     std::unique_ptr<Impl> m_impl;
 };
+
+// What a path names, opened once: its kind is read from what was opened, so that nothing
+// can be swapped in between the look and the use.
+struct OpenedPath
+{
+    // File (a link to a file counts as one), Folder, Link (a link to anything but a file,
+    // which is not followed further), or Other (anything else, or nothing there).
+    EntryKind kind = EntryKind::Other;
+    long long fileSize = 0;                // of a file
+    std::unique_ptr<FolderListing> folder; // of a folder, open
+};
+OpenedPath OpenPath(const boost::filesystem::path& path);
 
 } // namespace Zelvan::Util::Backend

@@ -7,6 +7,7 @@
 //   threads=N     makes N TemporaryDirs on N threads at once and reports each
 //   keep          switches auto-removal off for the last one made
 //   exists=I      reports whether the folder of the I-th one made (from 0) exists
+//   wait          waits until standard input ends (the test closes it, or kills this)
 //
 // Reports are JSON lines on standard output: {"valid", "path", "error"} for a folder,
 // {"exception", "what"} for a construction that threw, {"exists"} for a check. Every
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
             dirs.back()->setAutoRemove(false);
         } else if (verb == "exists" && value.toUInt() < dirs.size() && dirs[value.toUInt()]) {
             report({{"exists", QFileInfo(dirs[value.toUInt()]->path()).isDir()}});
+        } else if (verb == "wait") {
+            while (std::fgetc(stdin) != EOF) {}
         } else {
             std::fprintf(stderr, "zqtutil-test-temporary-dir: cannot run \"%s\"\n", qPrintable(command));
             return 2;

@@ -381,6 +381,10 @@ TEST_F(FileUtilsOnWindows, ValidationOfWindowsPaths)
         if (!(drives & (1u << letter)))
             missingDrive = QString(QChar('A' + letter)) + ":\\";
     ASSERT_FALSE(missingDrive.isEmpty());
+    // Empty folders that paths below reach again through "..". Windows reads ".." by the
+    // text, so those paths exist as written: nothing is made, and nothing removed.
+    ASSERT_TRUE(QDir().mkpath(path("base/empty")));
+    ASSERT_TRUE(QDir().mkpath(path("victim")));
 
     struct Case
     {
@@ -401,15 +405,20 @@ TEST_F(FileUtilsOnWindows, ValidationOfWindowsPaths)
         {native(path("trailing ")), PathValidationState::SpaceAtNameEnd},
         {native(path("a<b")), PathValidationState::NotAvailable},
         {missingDrive + "folder", PathValidationState::NotAvailable},
+        {native(path("base\\new\\..\\..\\victim")), PathValidationState::Valid},
+        {path("base//new/./..//empty"), PathValidationState::Valid},
         {QString(), PathValidationState::Empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(IsThisPathValid(c.path), c.expected);
     }
-    // The probes removed the folders they made.
+    // The probes removed the folders they made, and only those.
     EXPECT_FALSE(exists(path("new")));
     EXPECT_FALSE(exists(path("trailing ")));
+    EXPECT_FALSE(exists(path("base/new")));
+    EXPECT_TRUE(exists(path("base/empty")));
+    EXPECT_TRUE(exists(path("victim")));
 }
 
 } // namespace

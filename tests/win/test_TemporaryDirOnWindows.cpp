@@ -1,10 +1,17 @@
 // The temporary folder's place under %TEMP%, as GetTempPathW names it. TemporaryDir makes its
-// choices once per process: one case, which sets the application's names first.
+// choices once per process: one case here sets the application's names first; the others run
+// zqtutil-test-temporary-dir (tests/helpers/TemporaryDirChildMain.cpp) as instances of an
+// application with a %TEMP% of their own.
+#include "support/RunningProgram.h"
+
 #include <Util/TemporaryDir.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +20,7 @@
 #include <string>
 
 using Zelvan::Util::TemporaryDir;
+using ZQtUtilTest::RunningProgram;
 
 namespace {
 
@@ -66,6 +74,43 @@ TEST(TemporaryDirOnWindows, LivesUnderTempInTheApplicationsFolderWhichTheFirstOn
         EXPECT_TRUE(exists(made)) << "only the first construction cleans";
     }
     EXPECT_FALSE(exists(made)) << "removed with the object";
+}
+
+// Another instance of the application, running meanwhile, keeps its folders; those of an
+// instance ended by TerminateProcess go with the next start.
+TEST(TemporaryDirOnWindows, FoldersOfRunningInstancesStayThoseOfKilledOnesGo)
+{
+    const QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMP", QDir::toNativeSeparators(temp.path()));
+    environment.insert("TEMP", QDir::toNativeSeparators(temp.path()));
+    const QString helper = QStringLiteral(ZQTUTIL_TEST_TEMPORARY_DIR);
+    const QStringList named = {"name=Tempo", "version=7.2.1", "create"};
+    const auto folderOf = [](const QByteArray& report) { return QJsonDocument::fromJson(report)["path"].toString(); };
+
+    RunningProgram running(helper, named + QStringList{"create", "wait"}, environment);
+    const QStringList runningFolders = {folderOf(running.readLine()), folderOf(running.readLine())};
+    RunningProgram killed(helper, named + QStringList{"wait"}, environment);
+    const QString killedFolder = folderOf(killed.readLine());
+    const QString base = temp.path() + "/Tempo/7/" + QFileInfo(helper).completeBaseName();
+    for (const QString& folder : runningFolders + QStringList(killedFolder)) {
+        ASSERT_EQ(QFileInfo(folder).path(), base) << folder.toStdString();
+        QFile file(folder + "/work.txt");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("work") == 4);
+    }
+    killed.kill();
+
+    RunningProgram next(helper, named, environment);
+    EXPECT_FALSE(folderOf(next.readLine()).isEmpty());
+    EXPECT_TRUE(next.finish());
+    for (const QString& folder : runningFolders)
+        EXPECT_TRUE(exists(folder + "/work.txt")) << folder.toStdString();
+    EXPECT_FALSE(exists(killedFolder));
+
+    EXPECT_TRUE(running.finish());
+    for (const QString& folder : runningFolders)
+        EXPECT_FALSE(exists(folder)) << "removed by its object";
 }
 
 } // namespace

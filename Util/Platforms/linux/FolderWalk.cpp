@@ -1,6 +1,7 @@
 // Folders read through directory descriptors: sub-folders opened with openat(2) without
 // following links, entries looked at and removed with fstatat(2) and unlinkat(2) relative
-// to them, the mount a folder lies on from statx(2).
+// to them, the mount a folder lies on from statx(2); a path opened once with O_PATH and its
+// kind read from the descriptor.
 #include "Util/Platforms/FolderWalkBackend_p.h"
 
 #include <cerrno>
@@ -77,11 +78,10 @@ struct FolderListing::Impl
                 known.mount = info.stx_mnt_id;
                 known.mountKnown = (info.stx_mask & STATX_MNT_ID) != 0;
                 identified = true;
-            } else {
-                struct stat status;
-                identified = ::fstat(fd, &status) == 0;
+            } else if (struct stat status; ::fstat(fd, &status) == 0) {
                 known.device = status.st_dev;
                 known.inode = status.st_ino;
+                identified = true;
             }
         }
         return known;
@@ -98,6 +98,8 @@ struct FolderListing::Impl
 FolderListing::FolderListing(const boost::filesystem::path& folder)
     : m_impl(std::make_unique<Impl>(::open(folder.c_str(), s_folderFlags)))
 {}
+
+FolderListing::FolderListing(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 FolderListing::FolderListing(const FolderListing& parent, const Name& name)
     : m_impl(std::make_unique<Impl>(
@@ -153,6 +155,9 @@ bool FolderListing::sameVolume(const FolderListing& other) const
 {
     const Impl::Identity& mine = m_impl->identity();
     const Impl::Identity& theirs = other.m_impl->identity();
+    // A folder that cannot tell where it lies is not entered as if it were on this volume.
+    if (!m_impl->identified || !other.m_impl->identified)
+        return false;
     if (mine.mountKnown && theirs.mountKnown)
         return mine.mount == theirs.mount;
     return mine.device == theirs.device;
@@ -235,6 +240,38 @@ void FolderListing::makePrivateFolder(const Name& name) const
 {
     if (m_impl->fd >= 0)
         ::mkdirat(m_impl->fd, name.c_str(), S_IRWXU);
+}
+
+OpenedPath OpenPath(const boost::filesystem::path& path)
+{
+    // O_PATH opens without reading: no side effect on a device, no wait on a pipe. The
+    // path itself first, to tell a link from what it leads to.
+    OpenedPath opened;
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return opened;
+    }
+    opened.kind = KindOfMode(status.st_mode);
+    if (opened.kind == EntryKind::Link) {
+        // A link counts what it leads to only when that is a file.
+        const int target = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (target >= 0 && ::fstat(target, &status) == 0 && S_ISREG(status.st_mode)) {
+            opened.kind = EntryKind::File;
+            opened.fileSize = static_cast<long long>(status.st_size);
+        }
+        if (target >= 0)
+            ::close(target);
+    } else if (opened.kind == EntryKind::File) {
+        opened.fileSize = static_cast<long long>(status.st_size);
+    } else if (opened.kind == EntryKind::Folder) {
+        // The folder that was looked at, opened for reading: "." of it is that very folder.
+        opened.folder.reset(new FolderListing(std::make_unique<FolderListing::Impl>(::openat(fd, ".", s_folderFlags))));
+    }
+    ::close(fd);
+    return opened;
 }
 
 } // namespace Zelvan::Util::Backend

@@ -2,7 +2,6 @@
 
 #include "Util/Platforms/linux/SettingsFileText_p.h"
 
-#include <QFile>
 #include <QStandardPaths>
 
 namespace Zelvan::Util::Backend {
@@ -61,11 +60,11 @@ std::optional<QString> ReadRegistryText(const RegistryLocation& location, const 
     if (name.isEmpty() || valueKey.isEmpty())
         return std::nullopt;
     for (const QString& path : storeFiles(location.root, *key)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> contents = Internal::ReadSettingsFile(path);
+        if (!contents)
             continue;
         // The most important folder that has the value as a text decides for the location.
-        std::optional<QString> text = Internal::StoredSettingsText(file.readAll(), valueKey);
+        std::optional<QString> text = Internal::StoredSettingsText(*contents, valueKey);
         if (!text)
             continue;
         const int nul = text->indexOf(QChar(0));

@@ -4,8 +4,15 @@
 
 #include "Util/Platforms/linux/SettingsFileBytes_p.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zelvan::Util::Internal {
 
@@ -111,8 +118,10 @@ public:
     // The group a "[...]" line opens, ending in "/"; empty for the general part.
     const QString& sectionKey(const QByteArray& data, const Line& line)
     {
-        const int close = data.indexOf(']', line.start);
-        int end = close == -1 || close >= line.start + line.length ? line.start + line.length : close;
+        // The name ends at the first "]" of the line, or with the line.
+        const char* const lineStart = data.constData() + line.start;
+        const void* const close = std::memchr(lineStart, ']', std::size_t(line.length));
+        int end = close ? line.start + int(static_cast<const char*>(close) - lineStart) : line.start + line.length;
         int begin = line.start + 1;
         while (begin < end && IsTrimmed(data[begin]))
             ++begin;
@@ -266,7 +275,48 @@ std::optional<QString> TextOfValue(const QString& value)
     return value;
 }
 
+// Reads what is left of `fd`, up to one byte past MaxSettingsFileSize; false if that
+// failed. `expected` (the size the file claims) is where the buffer starts.
+bool ReadToEnd(int fd, qint64 expected, QByteArray* data)
+{
+    qint64 size = 0;
+    qint64 capacity = std::min(std::max<qint64>(expected, 4096), MaxSettingsFileSize) + 1;
+    data->resize(int(capacity));
+    while (size <= MaxSettingsFileSize) {
+        if (size == capacity) {
+            capacity = std::min(2 * capacity, MaxSettingsFileSize + 1);
+            data->resize(int(capacity));
+        }
+        const ssize_t count = ::read(fd, data->data() + size, std::size_t(capacity - size));
+        if (count == 0)
+            break;
+        if (count < 0 && errno != EINTR)
+            return false;
+        size += count > 0 ? count : 0;
+    }
+    data->resize(int(size));
+    return true;
+}
+
 } // namespace
+
+std::optional<QByteArray> ReadSettingsFile(const QString& path)
+{
+    // O_NONBLOCK: opening a pipe with no writer, or a device, waits for nothing.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status;
+    QByteArray data;
+    // The size a file claims may be wrong (a file of /proc, a file that grows): the read
+    // itself stops one byte past the limit.
+    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MaxSettingsFileSize
+        && ReadToEnd(fd, status.st_size, &data);
+    ::close(fd);
+    if (!read || data.size() > MaxSettingsFileSize)
+        return std::nullopt;
+    return data;
+}
 
 std::optional<QString> StoredSettingsText(const QByteArray& contents, const QString& key)
 {

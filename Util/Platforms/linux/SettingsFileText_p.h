@@ -12,6 +12,14 @@
 
 namespace Zelvan::Util::Internal {
 
+// The largest settings file that is read; a larger one is not read at all.
+constexpr qint64 MaxSettingsFileSize = 16 << 20;
+
+// The contents of the settings file at `path`, if it is a regular file (a link to one
+// included) of at most MaxSettingsFileSize bytes; nothing otherwise. A pipe, a device or a
+// socket is opened without waiting and never read; the kind is read from what was opened.
+std::optional<QByteArray> ReadSettingsFile(const QString& path);
+
 // The text stored for `key` (groups and name joined by "/", no empty part) in `contents`,
 // found where QSettings looks for it: in the "[General]" part for a key without a group,
 // else in the part of the longest group name that begins the key; the last of several
