@@ -2,7 +2,8 @@
 // zqtutil-test-temporary-dir (support/TemporaryDirChildMain.cpp) with a temporary folder of
 // its own as TMPDIR, and looks at what it reports and what it leaves behind.
 #include "support/QtPrinters.h"
-#include "support/RunningProgram.h"
+#include "support/ReportingProcess.h"
+#include "support/SecondUser.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,13 +19,13 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-using ZQtUtilTest::RunningProgram;
+using ZQtUtilTest::ReportingProcess;
+using ZQtUtilTest::SecondUser;
 using ZQtUtilTest::treeListing;
 
 namespace {
@@ -76,7 +77,7 @@ protected:
     }
 
     // The folder a report of the helper names.
-    static QString folderOf(const QByteArray& report) { return QJsonDocument::fromJson(report)["path"].toString(); }
+    static QString folderOf(const QJsonObject& report) { return report["path"].toString(); }
 
     static const QStringList s_named;
 
@@ -158,12 +159,12 @@ TEST_F(TemporaryDirTest, ConstructionsOnManyThreadsAtOnce)
 // instance that was killed go with the next start.
 TEST_F(TemporaryDirTest, FoldersOfRunningInstancesStayThoseOfKilledOnesGo)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", m_temp.path());
-    RunningProgram running(s_helper, s_named + QStringList{"create", "create", "wait"}, environment);
-    const QStringList runningFolders = {folderOf(running.readLine()), folderOf(running.readLine())};
-    RunningProgram killed(s_helper, s_named + QStringList{"create", "wait"}, environment);
-    const QString killedFolder = folderOf(killed.readLine());
+    ReportingProcess::Options options;
+    options.environment.insert("TMPDIR", m_temp.path());
+    ReportingProcess running(s_helper, s_named + QStringList{"create", "create", "wait"}, options);
+    const QStringList runningFolders = {folderOf(running.object()), folderOf(running.object())};
+    ReportingProcess killed(s_helper, s_named + QStringList{"create", "wait"}, options);
+    const QString killedFolder = folderOf(killed.object());
     for (const QString& folder : runningFolders + QStringList(killedFolder)) {
         ASSERT_EQ(QFileInfo(folder).path(), base());
         ASSERT_TRUE(WriteFile(folder + "/work.txt")) << folder.toStdString();
@@ -285,47 +286,6 @@ INSTANTIATE_TEST_SUITE_P(TemporaryDir, HostileTemp,
         HostileCase{"LinkAsVersionFolder", "MyApp/21", true, "is a symbolic link"},
         HostileCase{"ApplicationFolderOfAnotherUser", "MyApp", false, "belongs to another user"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
-
-// A second local user while it lives (useradd, which needs root), as whom the helper runs.
-class SecondUser
-{
-public:
-    SecondUser() : m_name(QString("zqtutil%1").arg(::getpid()))
-    {
-        QProcess useradd;
-        useradd.setProcessChannelMode(QProcess::MergedChannels);
-        useradd.start("useradd", {"--no-create-home", "--no-user-group", "--shell", "/usr/sbin/nologin", m_name});
-        m_created =
-            useradd.waitForFinished(30000) && useradd.exitStatus() == QProcess::NormalExit && useradd.exitCode() == 0;
-        const passwd* entry = m_created ? ::getpwnam(m_name.toUtf8().constData()) : nullptr;
-        if (entry) {
-            m_uid = entry->pw_uid;
-            m_gid = entry->pw_gid;
-        }
-    }
-    ~SecondUser()
-    {
-        if (m_created)
-            QProcess::execute("userdel", {m_name});
-    }
-    SecondUser(const SecondUser&) = delete;
-    SecondUser& operator=(const SecondUser&) = delete;
-
-    bool exists() const { return m_uid != uid_t(-1); }
-    uid_t uid() const { return m_uid; }
-    gid_t gid() const { return m_gid; }
-    // What starts a program as this user.
-    QStringList launcher() const
-    {
-        return {"setpriv", "--reuid=" + QString::number(m_uid), "--regid=" + QString::number(m_gid), "--clear-groups"};
-    }
-
-private:
-    const QString m_name;
-    bool m_created = false;
-    uid_t m_uid = uid_t(-1);
-    gid_t m_gid = gid_t(-1);
-};
 
 bool GiveTo(const SecondUser& user, const QString& path)
 {

@@ -47,4 +47,11 @@ void ReportingProcess::kill()
     m_process.waitForFinished(5000);
 }
 
+bool ReportingProcess::finish(int timeoutMs)
+{
+    m_process.closeWriteChannel();
+    return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
+        && m_process.exitCode() == 0;
+}
+
 } // namespace ZQtUtilTest

@@ -31,7 +31,11 @@ public:
     // The next line, read as a JSON object (empty if it is none).
     QJsonObject object(int timeoutMs = 15000);
 
+    // Ends it at once, with no chance to clean up (SIGKILL; TerminateProcess on Windows).
     void kill();
+    // Closes its standard input, which a program waiting for the end of it takes as the sign
+    // to end, and waits for it; true if it exited with status 0.
+    bool finish(int timeoutMs = 30000);
     // Stops every thread of the program, and lets them go on again.
     void suspend();
     void resume();

@@ -2,7 +2,7 @@
 // choices once per process: one case here sets the application's names first; the others run
 // zqtutil-test-temporary-dir (tests/helpers/TemporaryDirChildMain.cpp) as instances of an
 // application with a %TEMP% of their own.
-#include "support/RunningProgram.h"
+#include "support/ReportingProcess.h"
 
 #include <Util/TemporaryDir.h>
 
@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <string>
 
 using Zelvan::Util::TemporaryDir;
-using ZQtUtilTest::RunningProgram;
+using ZQtUtilTest::ReportingProcess;
 
 namespace {
 
@@ -82,17 +82,17 @@ TEST(TemporaryDirOnWindows, FoldersOfRunningInstancesStayThoseOfKilledOnesGo)
 {
     const QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMP", QDir::toNativeSeparators(temp.path()));
-    environment.insert("TEMP", QDir::toNativeSeparators(temp.path()));
+    ReportingProcess::Options options;
+    options.environment.insert("TMP", QDir::toNativeSeparators(temp.path()));
+    options.environment.insert("TEMP", QDir::toNativeSeparators(temp.path()));
     const QString helper = QStringLiteral(ZQTUTIL_TEST_TEMPORARY_DIR);
     const QStringList named = {"name=Tempo", "version=7.2.1", "create"};
-    const auto folderOf = [](const QByteArray& report) { return QJsonDocument::fromJson(report)["path"].toString(); };
+    const auto folderOf = [](const QJsonObject& report) { return report["path"].toString(); };
 
-    RunningProgram running(helper, named + QStringList{"create", "wait"}, environment);
-    const QStringList runningFolders = {folderOf(running.readLine()), folderOf(running.readLine())};
-    RunningProgram killed(helper, named + QStringList{"wait"}, environment);
-    const QString killedFolder = folderOf(killed.readLine());
+    ReportingProcess running(helper, named + QStringList{"create", "wait"}, options);
+    const QStringList runningFolders = {folderOf(running.object()), folderOf(running.object())};
+    ReportingProcess killed(helper, named + QStringList{"wait"}, options);
+    const QString killedFolder = folderOf(killed.object());
     const QString base = temp.path() + "/Tempo/7/" + QFileInfo(helper).completeBaseName();
     for (const QString& folder : runningFolders + QStringList(killedFolder)) {
         ASSERT_EQ(QFileInfo(folder).path(), base) << folder.toStdString();
@@ -101,8 +101,8 @@ TEST(TemporaryDirOnWindows, FoldersOfRunningInstancesStayThoseOfKilledOnesGo)
     }
     killed.kill();
 
-    RunningProgram next(helper, named, environment);
-    EXPECT_FALSE(folderOf(next.readLine()).isEmpty());
+    ReportingProcess next(helper, named, options);
+    EXPECT_FALSE(folderOf(next.object()).isEmpty());
     EXPECT_TRUE(next.finish());
     for (const QString& folder : runningFolders)
         EXPECT_TRUE(exists(folder + "/work.txt")) << folder.toStdString();
