@@ -50,8 +50,10 @@ void ReportingProcess::kill()
 bool ReportingProcess::finish(int timeoutMs)
 {
     m_process.closeWriteChannel();
-    return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
-        && m_process.exitCode() == 0;
+    // waitForFinished() is false for a program that has already ended (as the event loop of
+    // line() may have seen).
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 } // namespace ZQtUtilTest
