@@ -72,7 +72,9 @@ public:
     /// end has been delivered.
     struct Task
     {
-        AsyncService* service = nullptr;                 ///< The service it was posted to (set by post).
+        /// The service it was posted to (set by post); null once that service was destroyed
+        /// while a callback of the task ran.
+        AsyncService* service = nullptr;
         std::exception_ptr error;                        ///< What a failed job threw; empty otherwise.
         std::function<void(Reporter*)> work;             ///< The job, run on the worker thread.
         std::function<void()> onFinished;                ///< Called when the job returned (see above).

@@ -787,6 +787,26 @@ TEST(AsyncService, StressEveryTaskEndsOnceAfterItsProgress)
 
 namespace {
 
+// A task whose job counts its runs, reports the count and ends as `ending` (Return,
+// ThrowCancelled or ThrowStandard), and whose three end callbacks each call `onEnd`; its
+// functions hold `witness`, so that the task's deletion shows in its use count.
+Task* taskEndingAs(
+    Ending ending, std::atomic<int>& runs, const std::function<void()>& onEnd, const std::shared_ptr<int>& witness)
+{
+    auto* task = new Task;
+    task->work = [ending, &runs, witness](Reporter* reporter) {
+        reporter->reportProgress(++runs);
+        if (ending == Ending::ThrowStandard)
+            throw std::runtime_error("failed");
+        if (ending == Ending::ThrowCancelled)
+            throw AsyncService::Cancelled();
+    };
+    task->onError = [onEnd, witness](std::exception_ptr) { onEnd(); };
+    task->onCancelled = [onEnd, witness] { onEnd(); };
+    task->onFinished = [onEnd, witness] { onEnd(); };
+    return task;
+}
+
 // What a callback of its own does to a task: post it again (a retry), post it again with
 // a new end callback, post it again and wait for its next end in a nested event loop, or
 // destroy the service.
@@ -828,15 +848,7 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
     int newCallbackEnds = 0;
     bool laterTaskEnded = false;
 
-    auto* task = new Task;
-    task->work = [&, witness](Reporter* reporter) {
-        ++runs;
-        reporter->reportProgress(runs);
-        if (row.ending == Ending::ThrowStandard)
-            throw std::runtime_error("failed");
-        if (row.ending == Ending::ThrowCancelled)
-            throw AsyncService::Cancelled();
-    };
+    Task* task = nullptr;
     const std::function<void()> onEnd = [&] {
         ++ends;
         if (row.reentry == Reentry::DestroyService) {
@@ -865,9 +877,7 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
             ASSERT_TRUE(QTest::qWaitFor([&] { return ends > before; }, 10000));
         }
     };
-    task->onError = [onEnd, witness](std::exception_ptr) { onEnd(); };
-    task->onCancelled = [onEnd, witness] { onEnd(); };
-    task->onFinished = [onEnd, witness] { onEnd(); };
+    task = taskEndingAs(row.ending, runs, onEnd, witness);
     service->post(task);
 
     if (row.reentry == Reentry::DestroyService) {
@@ -931,14 +941,7 @@ TEST_P(CallbackHandsTheTaskOver, TheTaskEndsWhereItWasPostedAndIsDeletedOnce)
     std::atomic<int> runs{0};
     std::vector<int> endedOn; // which service delivered each end
 
-    auto* task = new Task;
-    task->work = [&, witness](Reporter*) {
-        ++runs;
-        if (row.ending == Ending::ThrowStandard)
-            throw std::runtime_error("failed");
-        if (row.ending == Ending::ThrowCancelled)
-            throw AsyncService::Cancelled();
-    };
+    Task* task = nullptr;
     const std::function<void()> onEnd = [&] {
         const int here = task->service == services[0].get() ? 0 : 1;
         ASSERT_EQ(task->service, services[here].get());
@@ -952,9 +955,7 @@ TEST_P(CallbackHandsTheTaskOver, TheTaskEndsWhereItWasPostedAndIsDeletedOnce)
         if (row.handover == Handover::PostAndDestroyThisOne)
             services[here].reset();
     };
-    task->onError = [onEnd, witness](std::exception_ptr) { onEnd(); };
-    task->onCancelled = [onEnd, witness] { onEnd(); };
-    task->onFinished = [onEnd, witness] { onEnd(); };
+    task = taskEndingAs(row.ending, runs, onEnd, witness);
     services[0]->post(task);
 
     // The task has ended for good once no service holds it any more.
