@@ -173,7 +173,8 @@ public:
     template <class Callback>
     void deliver(Task* task, Callback&& callback);
     // Static: the service may be gone, and with it the object a member would be called on.
-    static void endDelivery(Delivery& delivery);
+    // `chain` is this thread's t_delivery.
+    static void endDelivery(Delivery& delivery, Delivery*& chain);
 
     // The service this is the private part of.
     AsyncService* const service;
@@ -257,24 +258,25 @@ void AsyncService::Impl::run(Task* task)
     Registration* const registration = registrationOf(task);
     if (!registration)
         return;
-    TaskOptions* const options = registration->options.get();
+    const TaskOptions* const options = registration->options.get();
     if (options && options->progressInterval.count() > 0) {
-        options->coalescer = std::make_unique<ProgressCoalescer>(options->progressInterval);
+        registration->options->coalescer = std::make_unique<ProgressCoalescer>(options->progressInterval);
         QObject::connect(&options->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
     }
-    Reporter* const reporter = registration;
-    workerInbox->post([this, task, reporter, options] {
+    // The calls carry two pointers each, no more: one allocation of the same size per call.
+    workerInbox->post([this, registration] {
         if (QThread::currentThread()->isInterruptionRequested())
             return;
+        Task* const task = registration->task;
         bool cancelled = false;
         // A job that runs a nested event loop on the worker may run the next job inside it.
         const RunningJob outer = t_runningJob;
         t_runningJob = {service, task};
         std::optional<SleepBlocker> awake;
-        if (options && !options->keepAwakeReason.isEmpty())
-            awake.emplace(options->keepAwakeReason);
+        if (registration->options && !registration->options->keepAwakeReason.isEmpty())
+            awake.emplace(registration->options->keepAwakeReason);
         try {
-            task->work(reporter);
+            task->work(registration);
         } catch (const Cancelled&) {
             cancelled = true;
         } catch (...) {
@@ -282,7 +284,8 @@ void AsyncService::Impl::run(Task* task)
         }
         awake.reset();
         t_runningJob = outer;
-        ownerInbox->post([this, task, cancelled] { complete(task, cancelled); });
+        // Until its end is delivered, the task is this service's.
+        ownerInbox->post([task, cancelled] { task->service->m_impl->complete(task, cancelled); });
     });
 }
 
@@ -367,15 +370,17 @@ void AsyncService::Impl::complete(Task* task, bool cancelled)
 template <class Callback>
 void AsyncService::Impl::deliver(Task* task, Callback&& callback)
 {
-    Delivery delivery{service, task, t_delivery};
-    t_delivery = &delivery;
+    // Looked up once: every value and end passes here.
+    Delivery*& chain = t_delivery;
+    Delivery delivery{service, task, chain};
+    chain = &delivery;
     callback();
-    endDelivery(delivery);
+    endDelivery(delivery, chain);
 }
 
-void AsyncService::Impl::endDelivery(Delivery& delivery)
+void AsyncService::Impl::endDelivery(Delivery& delivery, Delivery*& chain)
 {
-    t_delivery = delivery.outer;
+    chain = delivery.outer;
     if (!delivery.isOutermostOfItsTask())
         return;
     // Ended and not posted again, or let go by a service that was destroyed meanwhile.
