@@ -322,7 +322,8 @@ bool AcceptDesktopEntryCommand(const QString& programPath, const QStringList& ar
         return false;
     // Launchers look the program up before they expand field codes: a program path written
     // with "%%" is never found.
-    if (const QString percent = holdingAnyOf(programPath, QStringLiteral("%"), ", which launchers never find");
+    if (const QString percent =
+            holdingAnyOf(programPath, QStringLiteral("%"), ", with which launchers never find the program");
         !percent.isEmpty())
         return refuseProgram(programPath, percent);
     // Sessions run by systemd start entries through its autostart generator. systemd
