@@ -55,9 +55,9 @@ enum class AutoLauncherImplType {
     /// both. That is a program path holding "$", a quote, a back quote, a back slash, a tab
     /// or a line break; an argument holding "$", a back quote or a back slash, or that is
     /// "~" or starts with "~/" (the generator puts the home folder there); and a name of
-    /// which systemd would make a unit name longer than 255 characters (about 233
-    /// characters of ASCII letters and digits; other characters take four each). An entry of
-    /// such a name written before can still be removed.
+    /// which systemd would make a unit name longer than 255 characters (233 ASCII letters,
+    /// digits, ":", "_" or "." at most; any other character takes four per UTF-8 byte). An
+    /// entry of such a name written before can still be removed.
     ///
     /// Inside a Flatpak sandbox that folder is the sandbox's own, which nothing starts
     /// from: adding and removing ask the background portal
