@@ -340,23 +340,23 @@ TEST(ConsoleOutputStream, FullDeviceDropsWrites)
 }
 
 // A child started with one standard descriptor closed, whose next file would take its
-// number; `full`: no descriptor is free while the streams are made, so nothing can take
-// its place.
+// number; `withoutNullDevice`: the null device cannot be opened, so nothing can take the
+// descriptor's place.
 struct ClosedCase
 {
     int closedFd;
-    bool full;
+    bool withoutNullDevice;
 };
 
 void PrintTo(const ClosedCase& row, std::ostream* os)
 {
-    *os << "descriptor " << row.closedFd << (row.full ? ", no descriptor free" : "");
+    *os << "descriptor " << row.closedFd << (row.withoutNullDevice ? ", no null device" : "");
 }
 
 std::string closedCaseName(const ::testing::TestParamInfo<ClosedCase>& info)
 {
     const char* const names[] = {"Input", "Output", "Error"};
-    return std::string(names[info.param.closedFd]) + (info.param.full ? "WithNoDescriptorFree" : "");
+    return std::string(names[info.param.closedFd]) + (info.param.withoutNullDevice ? "WithoutTheNullDevice" : "");
 }
 
 class ClosedStandardDescriptor : public ::testing::TestWithParam<ClosedCase>
@@ -372,6 +372,9 @@ TEST_P(ClosedStandardDescriptor, KeepsTheApplicationsFilesApart)
     ASSERT_TRUE(data.open(QIODevice::WriteOnly));
     ASSERT_EQ(data.write("the application's data"), 22);
     data.close();
+    QFile standIn(folder.filePath("null"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.close();
     // The other standard outputs go to a file of the test, away from its own output.
     const Sink others = makeSink(Destination::File, folder);
     std::vector<Placement> placements;
@@ -380,10 +383,13 @@ TEST_P(ClosedStandardDescriptor, KeepsTheApplicationsFilesApart)
     if (row.closedFd == STDIN_FILENO)
         placements.push_back({STDIN_FILENO, -1});
 
-    StreamsChild child(row.full ? "data-full" : "data", placements, QFile::encodeName(folder.path()));
+    StreamsChild child(row.withoutNullDevice ? "data-nonull" : "data", placements, QFile::encodeName(folder.path()));
     ASSERT_TRUE(child.started());
     child.closeInput();
-    EXPECT_EQ(child.readReport(), "read: ");
+    const std::string report = child.readReport();
+    if (report == "no mount")
+        GTEST_SKIP() << "mounting not permitted here";
+    EXPECT_EQ(report, "read: ");
     EXPECT_EQ(child.exitCode(), 0);
     ASSERT_TRUE(data.open(QIODevice::ReadOnly));
     EXPECT_EQ(data.readAll(), "the application's data");

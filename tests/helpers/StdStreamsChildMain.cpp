@@ -16,7 +16,10 @@
 //   data FOLDER     (started with a standard descriptor closed) makes the streams, opens
 //                   FOLDER/data as the application's own file, writes through every stream
 //                   both ways, reads standard input; reports "read: <what qin read>"
-//   data-full FOLDER  the same, with no descriptor free while the streams are made
+//   data-nonull FOLDER  the same, with the file FOLDER/null mounted read-only over
+//                   /dev/null in a mount namespace of its own, so that nothing can take
+//                   the closed descriptor's place; reports "no mount" where mounting is
+//                   not permitted
 //
 // `text` is kStreamsChildText (helpers/StdStreamsChild.h).
 #include "helpers/StdStreamsChild.h"
@@ -26,9 +29,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -99,20 +103,25 @@ void hangup(const std::string& scenario)
     report(outcome);
 }
 
+// A null device that cannot be opened for writing, as in a container without one. Opens
+// nothing itself: the closed descriptor must stay the lowest free one.
+bool hideNullDevice(const std::string& folder)
+{
+    const std::string standIn = folder + "/null";
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && mount(standIn.c_str(), "/dev/null", nullptr, MS_BIND, nullptr) == 0
+        && mount(nullptr, "/dev/null", nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 // The application's own file opened after the streams were made: it gets the lowest free
 // descriptor, which is a closed standard one unless the streams took that number.
-void data(const std::string& folder, bool full)
+void data(const std::string& folder, bool withoutNullDevice)
 {
-    rlimit limits = {};
-    getrlimit(RLIMIT_NOFILE, &limits);
-    if (full) {
-        // No descriptor free for the null device: the lowest free one is the closed one.
-        rlimit none = limits;
-        for (none.rlim_cur = 0; fcntl(int(none.rlim_cur), F_GETFD) != -1; ++none.rlim_cur) {}
-        setrlimit(RLIMIT_NOFILE, &none);
+    if (withoutNullDevice && !hideNullDevice(folder)) {
+        report("no mount");
+        return;
     }
     QtStdStreamsInitializer streams;
-    setrlimit(RLIMIT_NOFILE, &limits);
     const int file = open((folder + "/data").c_str(), O_RDWR | O_CLOEXEC);
     *qoutPtr << text();
     *qerrPtr << text();
@@ -133,10 +142,10 @@ int main(int argc, char** argv)
         hangup(scenario);
         return 0;
     }
-    if (scenario == "data" || scenario == "data-full") {
+    if (scenario == "data" || scenario == "data-nonull") {
         if (argc < 3)
             return 2;
-        data(argv[2], scenario == "data-full");
+        data(argv[2], scenario == "data-nonull");
         return 0;
     }
     if (scenario == "closed")
