@@ -68,9 +68,10 @@ QModelIndex madeIndex(const QAbstractItemModel* model, int row, int column)
     {
         static QModelIndex make(const QAbstractItemModel* of, int row, int column)
         {
+            // The form with an id, the one overload that Qt 5 and Qt 6 declare alike.
             const auto create =
-                static_cast<QModelIndex (QAbstractItemModel::*)(int, int, void*) const>(&Maker::createIndex);
-            return (of->*create)(row, column, nullptr);
+                static_cast<QModelIndex (QAbstractItemModel::*)(int, int, quintptr) const>(&Maker::createIndex);
+            return (of->*create)(row, column, 0);
         }
     };
     return Maker::make(model, row, column);
