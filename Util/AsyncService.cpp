@@ -37,6 +37,15 @@ struct ProgressCoalescer
     QTimer timer;
 };
 
+// What a task's runner asked for beyond its callbacks; only the tasks that ask have one.
+struct TaskOptions
+{
+    QString keepAwakeReason;
+    std::chrono::milliseconds progressInterval{0};
+    // Made when the job starts, if progressInterval asks for it.
+    std::unique_ptr<ProgressCoalescer> coalescer;
+};
+
 // A call to make on the thread of the object the event is posted to.
 class CallEvent : public QEvent
 {
@@ -98,119 +107,295 @@ protected:
     }
 };
 
-} // namespace
-
-struct AsyncService::TaskOptions
+// A callback of a task being run on this thread, by any service. Inside it a service may be
+// destroyed, and an end callback may post the task again, to its service or another one:
+// the outermost delivery of the task deletes it once no service holds it.
+struct Delivery
 {
-    QString keepAwakeReason;
-    std::chrono::milliseconds progressInterval{0};
-    // Made when the job starts, if progressInterval asks for it.
-    std::unique_ptr<ProgressCoalescer> coalescer;
+    AsyncService* service;
+    AsyncService::Task* task;
+    Delivery* outer;
+    bool serviceGone = false;
+
+    bool isOutermostOfItsTask() const
+    {
+        for (const Delivery* other = outer; other; other = other->outer) {
+            if (other->task == task)
+                return false;
+        }
+        return true;
+    }
 };
+// The callbacks being run on this thread, innermost first (a callback may run a nested
+// event loop, and a task may move from service to service).
+thread_local Delivery* t_delivery = nullptr;
+
+} // namespace
 
 class AsyncService::Impl
 {
 public:
-    // The reporter of a registered task; null for any other.
-    Reporter* reporterOf(Task* task)
+    // The reporter of a task and what the service made for it.
+    struct Registration : Reporter
+    {
+        using Reporter::Reporter;
+        std::unique_ptr<TaskOptions> options;
+    };
+
+    explicit Impl(AsyncService* owner);
+    ~Impl();
+
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // The registration of a task posted here; null for any other.
+    Registration* registrationOf(Task* task)
     {
         const auto found = tasks.find(task);
         return found == tasks.end() ? nullptr : &found->second;
     }
 
-    // The options of a registered task, made at the first that its runner sets; null for
+    // The options of a task posted here, made at the first that its runner sets; null for
     // a task that is not registered.
-    TaskOptions* optionsOf(Task* task)
-    {
-        Reporter* const reporter = reporterOf(task);
-        if (reporter && !reporter->options)
-            reporter->options = new TaskOptions;
-        return reporter ? reporter->options : nullptr;
-    }
+    TaskOptions* optionsOf(Task* task);
 
-    // A callback of `task` being run on the owning thread. Inside it the service may be
-    // destroyed, and an end callback may post the task again: the outermost delivery of the
-    // task deletes it once nothing has it any more.
-    struct Delivery
-    {
-        AsyncService* service;
-        Task* task;
-        Delivery* outer;
-        bool serviceGone = false;
+    TaskRunner post(Task* task);
+    void run(Task* task);
+    void report(Registration* registration, int value);
+    void offer(Registration* registration, ProgressCoalescer* coalescer, int value);
+    void deliverCoalesced(Task* task);
+    void deliverProgress(Task* task, int value);
+    void complete(Task* task, bool cancelled);
+    // Forgets a task and what the service made for it (the task itself is not deleted).
+    void drop(Task* task) { tasks.erase(task); }
 
-        bool isOutermostOfItsTask() const
-        {
-            for (const Delivery* other = outer; other; other = other->outer) {
-                if (other->task == task)
-                    return false;
-            }
-            return true;
-        }
-    };
-
+    // Runs `callback` as a delivery of `task`.
+    template <class Callback>
+    void deliver(Task* task, Callback&& callback);
     // Static: the service may be gone, and with it the object a member would be called on.
-    static void endDelivery(Delivery& delivery)
-    {
-        if (!delivery.serviceGone)
-            delivery.service->m_impl->delivery = delivery.outer;
-        if (!delivery.isOutermostOfItsTask())
-            return;
-        // Gone with the service, or ended and not posted again.
-        if (delivery.serviceGone || !delivery.service->contains(delivery.task))
-            delete delivery.task;
-    }
+    // `chain` is this thread's t_delivery.
+    static void endDelivery(Delivery& delivery, Delivery*& chain);
 
-    // Every task posted and not yet ended, with its reporter.
-    std::unordered_map<Task*, Reporter> tasks;
-    // The callbacks being run, innermost first (a callback may run a nested event loop).
-    Delivery* delivery = nullptr;
+    // The service this is the private part of.
+    AsyncService* const service;
+    // Every task posted and not yet ended.
+    std::unordered_map<Task*, Registration> tasks;
     QThread thread;
-    // Run what is posted to them on the worker thread and on the owning thread.
-    Inbox workerInbox;
-    Inbox ownerInbox;
+    // Run what is posted to them on the worker thread and on the owning thread; destroyed
+    // by the destructor, the owner's first.
+    std::unique_ptr<Inbox> workerInbox = std::make_unique<Inbox>();
+    std::unique_ptr<Inbox> ownerInbox = std::make_unique<Inbox>();
 };
 
-AsyncService::AsyncService() : m_impl(new Impl)
+AsyncService::Impl::Impl(AsyncService* owner) : service(owner)
 {
-    m_impl->workerInbox.moveToThread(&m_impl->thread);
+    workerInbox->moveToThread(&thread);
     if constexpr (ThreadSanitizer::active) {
         // wait() joins the worker out of the sanitizer's sight: mark the thread's last step.
-        QObject::connect(&m_impl->thread, &QThread::finished, [this] { ThreadSanitizer::happensBefore(this); });
+        QObject::connect(&thread, &QThread::finished, [this] { ThreadSanitizer::happensBefore(this); });
     }
 }
 
-AsyncService::~AsyncService()
+AsyncService::Impl::~Impl()
 {
-    // A running job runs to its end. The loop delivers every event already queued in one
-    // pass before it looks at quit(), so the jobs behind it are told apart by the interruption.
-    m_impl->thread.requestInterruption();
-    m_impl->thread.quit();
-    m_impl->thread.wait(QDeadlineTimer(QDeadlineTimer::Forever));
+    // 1. A running job runs to its end. The loop delivers every event already queued in one
+    // pass before it looks at quit(), so the jobs behind it are told apart by the
+    // interruption.
+    thread.requestInterruption();
+    thread.quit();
+    thread.wait(QDeadlineTimer(QDeadlineTimer::Forever));
     ThreadSanitizer::happensAfter(this);
-    // A task whose callback runs now is deleted by its delivery, once that callback returns.
-    for (Impl::Delivery* delivery = m_impl->delivery; delivery; delivery = delivery->outer) {
-        delivery->serviceGone = true;
-        if (contains(delivery->task))
+    // 2. A task whose callback runs now, on behalf of this service or of another one it was
+    // posted here from, is deleted by its delivery once that callback returns: this service
+    // lets go of it and is no longer its service.
+    for (Delivery* delivery = t_delivery; delivery; delivery = delivery->outer) {
+        if (delivery->service == service)
+            delivery->serviceGone = true;
+        if (delivery->task->service == service) {
             drop(delivery->task);
+            delivery->task->service = nullptr;
+        }
     }
-    for (auto& [task, reporter] : m_impl->tasks) {
-        delete reporter.options;
+    // 3. The other tasks not yet ended go with their reporters and options.
+    for (auto& [task, registration] : tasks)
         delete task;
-    }
-    // The parts go in reverse order: the owner's inbox first, dropping the ends and progress
-    // values still queued for this thread, then the worker's with the jobs that never
-    // started, then the thread, then the reporters.
+    tasks.clear();
+    // 4. The calls still queued: the ends and progress values for the owning thread first,
+    // then the jobs that never started (their inbox lives in the finished worker thread).
+    ownerInbox.reset();
+    workerInbox.reset();
+    // 5. The thread, which has finished, goes with the members.
 }
 
-AsyncService::TaskRunner AsyncService::post(Task* task)
+TaskOptions* AsyncService::Impl::optionsOf(Task* task)
+{
+    Registration* const registration = registrationOf(task);
+    if (!registration)
+        return nullptr;
+    if (!registration->options)
+        registration->options = std::make_unique<TaskOptions>();
+    return registration->options.get();
+}
+
+AsyncService::TaskRunner AsyncService::Impl::post(Task* task)
 {
     if (!task)
         return TaskRunner(nullptr);
-    if (!m_impl->tasks.try_emplace(task, this, task).second)
+    // A task another service holds is that service's until it ends.
+    if (task->service && task->service != service && task->service->contains(task))
         return TaskRunner(nullptr);
-    task->service = this;
+    if (!tasks.try_emplace(task, service, task).second)
+        return TaskRunner(nullptr);
+    task->service = service;
     task->error = nullptr;
     return TaskRunner(task);
+}
+
+void AsyncService::Impl::run(Task* task)
+{
+    if (!thread.isRunning())
+        thread.start(QThread::InheritPriority);
+    Registration* const registration = registrationOf(task);
+    if (!registration)
+        return;
+    const TaskOptions* const options = registration->options.get();
+    if (options && options->progressInterval.count() > 0) {
+        registration->options->coalescer = std::make_unique<ProgressCoalescer>(options->progressInterval);
+        QObject::connect(&options->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
+    }
+    // The calls carry two pointers each, no more: one allocation of the same size per call.
+    workerInbox->post([this, registration] {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return;
+        Task* const task = registration->task;
+        bool cancelled = false;
+        // A job that runs a nested event loop on the worker may run the next job inside it.
+        const RunningJob outer = t_runningJob;
+        t_runningJob = {service, task};
+        std::optional<SleepBlocker> awake;
+        if (registration->options && !registration->options->keepAwakeReason.isEmpty())
+            awake.emplace(registration->options->keepAwakeReason);
+        try {
+            task->work(registration);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        } catch (...) {
+            task->error = std::current_exception();
+        }
+        awake.reset();
+        t_runningJob = outer;
+        // Until its end is delivered, the task is this service's.
+        ownerInbox->post([task, cancelled] { task->service->m_impl->complete(task, cancelled); });
+    });
+}
+
+void AsyncService::Impl::report(Registration* registration, int value)
+{
+    Task* const task = registration->task;
+    if (registration->options && registration->options->coalescer) {
+        offer(registration, registration->options->coalescer.get(), value);
+        return;
+    }
+    if (t_runningJob.service == service && t_runningJob.task == task) {
+        // Sent by the job itself on the worker, so it arrives before the job's end, while the
+        // task is registered.
+        ownerInbox->post([this, task, value] { deliverProgress(task, value); });
+        return;
+    }
+    // Sent from a thread of the job's own, or after the job returned: the task may be gone
+    // when the value arrives, so look it up first.
+    ownerInbox->post([this, task, value] {
+        if (registrationOf(task))
+            deliverProgress(task, value);
+    });
+}
+
+void AsyncService::Impl::offer(Registration* registration, ProgressCoalescer* coalescer, int value)
+{
+    coalescer->latest.store(value, std::memory_order_relaxed);
+    if (coalescer->pending.exchange(true))
+        return; // the delivery on its way takes this value
+    // From a thread of the job's own the value may arrive after the end: look the task up.
+    ownerInbox->post([this, task = registration->task] {
+        const Registration* const registered = registrationOf(task);
+        if (!registered)
+            return;
+        ProgressCoalescer& coalescing = *registered->options->coalescer;
+        const QElapsedTimer& since = coalescing.sinceDelivery;
+        if (!since.isValid() || since.hasExpired(coalescing.interval.count()))
+            deliverCoalesced(task);
+        else
+            coalescing.timer.start(coalescing.interval - std::chrono::milliseconds(since.elapsed()));
+    });
+}
+
+void AsyncService::Impl::deliverCoalesced(Task* task)
+{
+    ProgressCoalescer* const coalescer = registrationOf(task)->options->coalescer.get();
+    if (!coalescer->pending.exchange(false))
+        return;
+    const int value = coalescer->latest.load(std::memory_order_relaxed);
+    coalescer->sinceDelivery.start();
+    deliverProgress(task, value);
+}
+
+void AsyncService::Impl::deliverProgress(Task* task, int value)
+{
+    if (task->onProgress)
+        deliver(task, [task, value] { task->onProgress(value); });
+}
+
+void AsyncService::Impl::complete(Task* task, bool cancelled)
+{
+    deliver(task, [this, task, cancelled] {
+        // The last value reported before the end, if it is still waiting for its turn.
+        const TaskOptions* const options = registrationOf(task)->options.get();
+        if (options && options->coalescer) {
+            Delivery* const delivery = t_delivery;
+            deliverCoalesced(task);
+            if (delivery->serviceGone)
+                return;
+        }
+        drop(task);
+        // Called through copies: a callback that posts its task again may set new callbacks.
+        if (task->error && task->onError)
+            std::function<void(std::exception_ptr)>(task->onError)(task->error);
+        else if (cancelled && task->onCancelled)
+            std::function<void()>(task->onCancelled)();
+        else if (task->onFinished)
+            std::function<void()>(task->onFinished)();
+    });
+}
+
+template <class Callback>
+void AsyncService::Impl::deliver(Task* task, Callback&& callback)
+{
+    // Looked up once: every value and end passes here.
+    Delivery*& chain = t_delivery;
+    Delivery delivery{service, task, chain};
+    chain = &delivery;
+    callback();
+    endDelivery(delivery, chain);
+}
+
+void AsyncService::Impl::endDelivery(Delivery& delivery, Delivery*& chain)
+{
+    chain = delivery.outer;
+    if (!delivery.isOutermostOfItsTask())
+        return;
+    // Ended and not posted again, or let go by a service that was destroyed meanwhile.
+    Task* const task = delivery.task;
+    if (!task->service || !task->service->contains(task))
+        delete task;
+}
+
+AsyncService::AsyncService() : m_impl(std::make_unique<Impl>(this)) {}
+
+AsyncService::~AsyncService() = default;
+
+AsyncService::TaskRunner AsyncService::post(Task* task)
+{
+    return m_impl->post(task);
 }
 
 AsyncService::TaskRunner AsyncService::post(std::function<void(Reporter*)> work)
@@ -222,7 +407,7 @@ AsyncService::TaskRunner AsyncService::post(std::function<void(Reporter*)> work)
 
 void AsyncService::cancel(Task* task)
 {
-    if (Reporter* reporter = m_impl->reporterOf(task))
+    if (Reporter* reporter = m_impl->registrationOf(task))
         reporter->cancelled.exchange(true);
 }
 
@@ -244,138 +429,27 @@ void AsyncService::attach(QObject* object)
 
 void AsyncService::run(Task* task)
 {
-    if (!m_impl->thread.isRunning())
-        m_impl->thread.start(QThread::InheritPriority);
-    Reporter* const reporter = m_impl->reporterOf(task);
-    if (!reporter)
-        return;
-    TaskOptions* const options = reporter->options;
-    if (options && options->progressInterval.count() > 0) {
-        options->coalescer = std::make_unique<ProgressCoalescer>(options->progressInterval);
-        QObject::connect(&options->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
-    }
-    m_impl->workerInbox.post([task, reporter] {
-        if (QThread::currentThread()->isInterruptionRequested())
-            return;
-        bool cancelled = false;
-        // A job that runs a nested event loop on the worker may run the next job inside it.
-        const RunningJob outer = t_runningJob;
-        t_runningJob = {task->service, task};
-        std::optional<SleepBlocker> awake;
-        if (reporter->options && !reporter->options->keepAwakeReason.isEmpty())
-            awake.emplace(reporter->options->keepAwakeReason);
-        try {
-            task->work(reporter);
-        } catch (const Cancelled&) {
-            cancelled = true;
-        } catch (...) {
-            task->error = std::current_exception();
-        }
-        awake.reset();
-        t_runningJob = outer;
-        task->service->m_impl->ownerInbox.post([task, cancelled] { task->service->complete(task, cancelled); });
-    });
+    m_impl->run(task);
 }
 
-void AsyncService::report(Task* task, int value)
+void AsyncService::report(Reporter* reporter, int value)
 {
-    if (t_runningJob.service == this && t_runningJob.task == task) {
-        // Sent by the job itself on the worker, so it arrives before the job's end, while the
-        // task is registered.
-        m_impl->ownerInbox.post([task, value] { task->service->deliverProgress(task, value); });
-        return;
-    }
-    // Sent from a thread of the job's own, or after the job returned: the task may be gone
-    // when the value arrives, so look it up first.
-    m_impl->ownerInbox.post([this, task, value] {
-        if (contains(task))
-            deliverProgress(task, value);
-    });
+    // Every reporter is the base of a registration: the service makes them.
+    m_impl->report(static_cast<Impl::Registration*>(reporter), value);
 }
 
-void AsyncService::setKeepAwake(Task* task, const QString& reason)
+AsyncService::TaskRunner& AsyncService::TaskRunner::keepAwake(const QString& reason)
 {
-    if (TaskOptions* options = m_impl->optionsOf(task))
+    if (TaskOptions* options = task ? task->service->m_impl->optionsOf(task) : nullptr)
         options->keepAwakeReason = reason;
+    return *this;
 }
 
-void AsyncService::setProgressInterval(Task* task, std::chrono::milliseconds interval)
+AsyncService::TaskRunner& AsyncService::TaskRunner::coalesceProgress(std::chrono::milliseconds interval)
 {
-    if (TaskOptions* options = m_impl->optionsOf(task))
+    if (TaskOptions* options = task ? task->service->m_impl->optionsOf(task) : nullptr)
         options->progressInterval = interval;
-}
-
-void AsyncService::offer(Reporter* reporter, int value)
-{
-    Task* const task = reporter->task;
-    ProgressCoalescer* const coalescer = reporter->options->coalescer.get();
-    if (!coalescer) {
-        report(task, value);
-        return;
-    }
-    coalescer->latest.store(value, std::memory_order_relaxed);
-    if (coalescer->pending.exchange(true))
-        return; // the delivery on its way takes this value
-    // From a thread of the job's own the value may arrive after the end: look the task up.
-    m_impl->ownerInbox.post([this, task] {
-        const Reporter* const registered = m_impl->reporterOf(task);
-        if (!registered)
-            return;
-        ProgressCoalescer& coalescing = *registered->options->coalescer;
-        const QElapsedTimer& since = coalescing.sinceDelivery;
-        if (!since.isValid() || since.hasExpired(coalescing.interval.count()))
-            deliverCoalesced(task);
-        else
-            coalescing.timer.start(coalescing.interval - std::chrono::milliseconds(since.elapsed()));
-    });
-}
-
-void AsyncService::deliverCoalesced(Task* task)
-{
-    ProgressCoalescer* const coalescer = m_impl->reporterOf(task)->options->coalescer.get();
-    if (!coalescer->pending.exchange(false))
-        return;
-    const int value = coalescer->latest.load(std::memory_order_relaxed);
-    coalescer->sinceDelivery.start();
-    deliverProgress(task, value);
-}
-
-void AsyncService::deliverProgress(Task* task, int value)
-{
-    if (!task->onProgress)
-        return;
-    Impl::Delivery delivery{this, task, m_impl->delivery};
-    m_impl->delivery = &delivery;
-    task->onProgress(value);
-    Impl::endDelivery(delivery);
-}
-
-void AsyncService::complete(Task* task, bool cancelled)
-{
-    Impl::Delivery delivery{this, task, m_impl->delivery};
-    m_impl->delivery = &delivery;
-    // The last value reported before the end, if it is still waiting for its turn.
-    const TaskOptions* const options = m_impl->reporterOf(task)->options;
-    if (options && options->coalescer)
-        deliverCoalesced(task);
-    if (!delivery.serviceGone) {
-        drop(task);
-        // Called through copies: a callback that posts its task again may set new callbacks.
-        if (task->error && task->onError)
-            std::function<void(std::exception_ptr)>(task->onError)(task->error);
-        else if (cancelled && task->onCancelled)
-            std::function<void()>(task->onCancelled)();
-        else if (task->onFinished)
-            std::function<void()>(task->onFinished)();
-    }
-    Impl::endDelivery(delivery);
-}
-
-void AsyncService::drop(Task* task)
-{
-    const auto registered = m_impl->tasks.find(task);
-    delete registered->second.options;
-    m_impl->tasks.erase(registered);
+    return *this;
 }
 
 } // namespace Zelvan::Util

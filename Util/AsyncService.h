@@ -41,10 +41,12 @@ namespace Zelvan::Util {
 /// onCancelled end in onFinished. A cancellation request only sets a flag the job may read;
 /// what counts is how the job ends. Callbacks must not throw.
 ///
-/// An end callback may post its own task again (a retry, through the same Task): it is then
-/// registered anew, runs again and ends again with its callbacks, and the service deletes it
-/// only after its last end. Any callback may destroy the service: the rest of that delivery
-/// is skipped, and the task goes with the service.
+/// An end callback may post its own task again (a retry, through the same Task), to this
+/// service or to another one of the same thread: it is then registered anew, runs again and
+/// ends again with its callbacks, and is deleted only after its last end, by the service that
+/// delivered it. Any callback may destroy the service that runs it, or the one it posted the
+/// task to: the rest of that delivery is skipped, and the task goes with the delivery unless
+/// a living service holds it (the destroyed one then sets Task::service to null).
 ///
 /// Two options of a task, both off unless its runner turns them on:
 /// @code
@@ -64,10 +66,6 @@ namespace Zelvan::Util {
 ///   show then costs the owning thread one event per interval instead of one per value.
 class ZQTUTIL_EXPORT AsyncService
 {
-    // What a task's runner asked for beyond its callbacks (keepAwake, coalesceProgress);
-    // only the tasks that ask have one, which the service owns.
-    struct TaskOptions;
-
 public:
     struct Reporter;
 
@@ -75,7 +73,9 @@ public:
     /// end has been delivered.
     struct Task
     {
-        AsyncService* service = nullptr;                 ///< The service it was posted to (set by post).
+        /// The service it was posted to (set by post); null once that service was destroyed
+        /// while a callback of the task ran.
+        AsyncService* service = nullptr;
         std::exception_ptr error;                        ///< What a failed job threw; empty otherwise.
         std::function<void(Reporter*)> work;             ///< The job, run on the worker thread.
         std::function<void()> onFinished;                ///< Called when the job returned (see above).
@@ -101,21 +101,11 @@ public:
         /// thread arrive in order, and before the job's end when sent before the job
         /// returned; a value that arrives after the end is dropped. With coalesced
         /// progress, only some of them arrive (see AsyncService).
-        void reportProgress(int value)
-        {
-            if (options)
-                service->offer(this, value);
-            else
-                service->report(task, value);
-        }
+        void reportProgress(int value) { service->report(this, value); }
         /// True once cancellation was requested.
         bool isCancelled() const { return cancelled.load(); }
         /// Throws AsyncService::Cancelled once cancellation was requested.
         void throwIfCancelled() const;
-
-    private:
-        friend class AsyncService;
-        TaskOptions* options = nullptr;
     };
 
     /// Returned by post: sets the task's callbacks, then starts the task when it is
@@ -156,21 +146,11 @@ public:
         TaskRunner& onError(std::function<void(std::exception_ptr)> f) { return set(&Task::onError, std::move(f)); }
         /// Keeps the machine from sleeping on idle while the job runs, for `reason` (shown
         /// by the system; an empty one keeps nothing awake); returns this runner.
-        TaskRunner& keepAwake(const QString& reason)
-        {
-            if (task)
-                task->service->setKeepAwake(task, reason);
-            return *this;
-        }
+        ZQTUTIL_EXPORT TaskRunner& keepAwake(const QString& reason);
         /// Delivers at most one progress value per `interval` (40 ms by default; 0 delivers
         /// every value again), the latest, and always the last one before the end; returns
         /// this runner.
-        TaskRunner& coalesceProgress(std::chrono::milliseconds interval = std::chrono::milliseconds(40))
-        {
-            if (task)
-                task->service->setProgressInterval(task, interval);
-            return *this;
-        }
+        ZQTUTIL_EXPORT TaskRunner& coalesceProgress(std::chrono::milliseconds interval = std::chrono::milliseconds(40));
 
         /// Shows the task's progress on the taskbar entry of `window` (a TaskbarProgress): each
         /// value its onProgress gets (coalesced, as TaskbarProgress does), the error state when
@@ -218,7 +198,7 @@ public:
     /// runner: sets task->service, clears task->error and creates its reporter. Nothing runs
     /// until the runner is destroyed; from then on the worker reads the task, so leave it
     /// alone. Returns a runner holding null, and takes nothing, for a null task or one that
-    /// is already registered here.
+    /// is already registered, here or with another service.
     TaskRunner post(Task* task);
     /// Posts a new task running `work`, with no callbacks. An empty `work` fails the job
     /// with std::bad_function_call.
@@ -238,20 +218,14 @@ public:
     void attach(QObject* object);
 
 private:
+    // The tasks with their reporters and options, the worker thread, the calls between the
+    // threads, and all that the service does with them.
     class Impl;
 
+    // What TaskRunner's destructor and Reporter::reportProgress call.
     void run(Task* task);
-    void report(Task* task, int value);
-    void setKeepAwake(Task* task, const QString& reason);
-    void setProgressInterval(Task* task, std::chrono::milliseconds interval);
-    void offer(Reporter* reporter, int value);
-    void deliverCoalesced(Task* task);
-    void deliverProgress(Task* task, int value);
-    void complete(Task* task, bool cancelled);
-    // Forgets a task's reporter, with what the service made for it.
-    void drop(Task* task);
+    void report(Reporter* reporter, int value);
 
-    // The tasks with their reporters, the worker thread, and the calls between the threads.
     const std::unique_ptr<Impl> m_impl;
 };
 

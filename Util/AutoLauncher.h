@@ -21,7 +21,9 @@ public:
     /// True if an entry of exactly this name (case-sensitive) is registered.
     virtual bool IsInAutorun(const QString& name) = 0;
     /// Registers `programPath` with `arguments` under `name`, replacing an entry of that
-    /// name; false if it was refused or failed (one ERROR line in the log).
+    /// name; false if it was refused or failed (one ERROR line in the log). A refusal's line
+    /// quotes the refused name, program path or argument and says which rule it broke:
+    /// `Autorun command is refused: "<argument>" (the argument holds "$", which ...)`.
     virtual bool AddToAutorun(const QString& name, const QString& programPath, const QStringList& arguments) = 0;
     /// Removes the entry; true also when there was none. False for an empty name.
     virtual bool RemoveFromAutorun(const QString& name) = 0;
@@ -45,6 +47,17 @@ enum class AutoLauncherImplType {
     /// (launchers look the program up before they read "%%" as "%", and never find it); a
     /// file that cannot be written or removed gives false, and a failed write leaves the
     /// previous entry as it was.
+    ///
+    /// Desktop sessions run by systemd (GNOME and KDE Plasma among them) start the entries
+    /// through systemd's autostart generator, which reads them differently from the
+    /// desktop's own launchers: what it would not start, or would start with other
+    /// arguments, is refused, as no form of it reaches the program the same way through
+    /// both. That is a program path holding "$", a quote, a back quote, a back slash, a tab
+    /// or a line break; an argument holding "$", a back quote or a back slash, or that is
+    /// "~" or starts with "~/" (the generator puts the home folder there); and a name of
+    /// which systemd would make a unit name longer than 255 characters (233 ASCII letters,
+    /// digits, ":", "_" or "." at most; any other character takes four per UTF-8 byte). An
+    /// entry of such a name written before can still be removed.
     ///
     /// Inside a Flatpak sandbox that folder is the sandbox's own, which nothing starts
     /// from: adding and removing ask the background portal
@@ -75,8 +88,10 @@ enum class AutoLauncherImplType {
     /// start with one of "@-:+!" (ExecStart's prefixes) nor hold a quote, a back slash, a
     /// "$", a tab or a line break, which systemd does not take in a program's name.
     ///
-    /// Each command may take 5000 ms; one that takes longer counts as failed and is stopped. Adding fails when the
-    /// command reports failure; removing succeeds when the
+    /// Each command may take 5000 ms; one that takes longer counts as failed and is stopped.
+    /// Adding fails when the command reports failure; on Linux the unit file then holds
+    /// again what it held before (or is removed if there was none), so that an enabled
+    /// unit of that name still starts the program it started. Removing succeeds when the
     /// command ran, whether or not there was an entry. GetAutorunNames() is always empty.
     TaskScheduler = 1,
 };

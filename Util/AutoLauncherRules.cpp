@@ -4,6 +4,8 @@
 
 #include <glog/logging.h>
 
+#include <cstring>
+
 namespace Zelvan::Util::Internal {
 
 const char* const s_taskAddFailedText = "Application add to startup is failed: ";
@@ -15,6 +17,16 @@ namespace {
 bool isControl(QChar c)
 {
     return c.category() == QChar::Other_Control;
+}
+
+// A character of a refused text as a reason names it: quoted, or in words.
+QString named(QChar c)
+{
+    if (c == '"')
+        return QStringLiteral("a double quote");
+    if (isControl(c))
+        return QStringLiteral("the control character \\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    return QStringLiteral("\"%1\"").arg(c);
 }
 
 // The refused text as one quoted line of the log, control characters written as \xNN.
@@ -30,25 +42,36 @@ std::string printable(const QString& text)
     return QStringToUtf8(result + '"');
 }
 
-bool refuseName(const QString& name)
+// Each refusal is one ERROR line that says which rule the text broke, for example
+// `Autorun command is refused: "/opt/a$b" (the program path holds "$", ...)`.
+bool refuseName(const QString& name, const QString& reason)
 {
-    LOG(ERROR) << "Autorun entry name is refused: " << printable(name);
+    LOG(ERROR) << "Autorun entry name is refused: " << printable(name) << " (the name " << QStringToUtf8(reason) << ')';
     return false;
 }
 
-bool refuseCommandPart(const QString& part)
+bool refuseProgram(const QString& programPath, const QString& reason)
 {
-    LOG(ERROR) << "Autorun command is refused: " << printable(part);
+    LOG(ERROR) << "Autorun command is refused: " << printable(programPath) << " (the program path "
+               << QStringToUtf8(reason) << ')';
     return false;
 }
 
-bool holdsQuoteOrControl(const QString& text)
+bool refuseArgument(const QString& argument, const QString& reason)
+{
+    LOG(ERROR) << "Autorun command is refused: " << printable(argument) << " (the argument " << QStringToUtf8(reason)
+               << ')';
+    return false;
+}
+
+// Why "schtasks" cannot carry `text` safely, whatever the quoting; empty if it can.
+QString taskUnsafety(const QString& text)
 {
     for (const QChar c : text) {
         if (c == '"' || isControl(c))
-            return true;
+            return QStringLiteral("holds ") + named(c) + QStringLiteral(", which no quoting carries through schtasks");
     }
-    return false;
+    return QString();
 }
 
 // The Linux files hold UTF-8: half of a surrogate pair has no form there, and would be
@@ -64,15 +87,40 @@ bool holdsLoneSurrogate(const QString& text)
     return false;
 }
 
-// Tab, line feed and carriage return have escapes in both Linux formats; nothing else
-// below the space (NUL above all) can be written.
-bool holdsUnwritable(const QString& text)
+// Why `text` cannot be written to the Linux files; empty if it can. Tab, line feed and
+// carriage return have escapes in both formats; nothing else below the space (NUL above
+// all) can be written.
+QString unwritability(const QString& text)
 {
     for (const QChar c : text) {
         if (isControl(c) && c != '\t' && c != '\n' && c != '\r')
-            return true;
+            return QStringLiteral("holds ") + named(c);
     }
-    return holdsLoneSurrogate(text);
+    return holdsLoneSurrogate(text) ? QStringLiteral("holds half of a surrogate pair") : QString();
+}
+
+// Why `text` breaks a rule of `refused` characters, followed by `why`; empty if it does not.
+QString holdingAnyOf(const QString& text, const QString& refused, const char* why)
+{
+    for (const QChar c : text) {
+        if (refused.contains(c))
+            return QStringLiteral("holds ") + named(c) + QLatin1String(why);
+    }
+    return QString();
+}
+
+// `name` as systemd writes a unit name: every character but ASCII letters, digits and
+// those of `plain` as \xNN per UTF-8 byte.
+QString escapedUnitName(const QString& name, const char* plain)
+{
+    QString unit;
+    for (const char byte : name.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || (c != 0 && std::strchr(plain, c));
+        unit += kept ? QString(QLatin1Char(byte)) : QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+    }
+    return unit;
 }
 
 // Appends `c` to `text`, written as its C escape if it is a backslash, line feed, tab or
@@ -209,51 +257,96 @@ QString SchtasksDeleteParameters(const QString& name)
 
 bool AcceptTaskName(const QString& name)
 {
-    return name.isEmpty() || holdsQuoteOrControl(name) ? refuseName(name) : true;
+    if (name.isEmpty())
+        return refuseName(name, QStringLiteral("is empty"));
+    const QString unsafety = taskUnsafety(name);
+    return unsafety.isEmpty() ? true : refuseName(name, unsafety);
 }
 
 bool AcceptTaskCommand(const QString& name, const QString& programPath, const QStringList& arguments)
 {
     if (!AcceptTaskName(name))
         return false;
-    if (holdsQuoteOrControl(programPath))
-        return refuseCommandPart(programPath);
+    if (const QString unsafety = taskUnsafety(programPath); !unsafety.isEmpty())
+        return refuseProgram(programPath, unsafety);
     for (const QString& argument : arguments) {
-        if (holdsQuoteOrControl(argument))
-            return refuseCommandPart(argument);
+        if (const QString unsafety = taskUnsafety(argument); !unsafety.isEmpty())
+            return refuseArgument(argument, unsafety);
     }
     return true;
 }
 
 bool AcceptEntryName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith('.') || name.contains('/') || holdsLoneSurrogate(name))
-        return refuseName(name);
+    if (name.isEmpty())
+        return refuseName(name, QStringLiteral("is empty"));
+    if (name.startsWith('.'))
+        return refuseName(name, QStringLiteral("starts with \".\""));
     for (const QChar c : name) {
-        if (isControl(c))
-            return refuseName(name);
+        if (c == '/' || isControl(c))
+            return refuseName(name, QStringLiteral("holds ") + named(c));
     }
+    if (holdsLoneSurrogate(name))
+        return refuseName(name, QStringLiteral("holds half of a surrogate pair"));
+    return true;
+}
+
+bool AcceptDesktopEntryName(const QString& name)
+{
+    if (!AcceptEntryName(name))
+        return false;
+    // Sessions run by systemd start the entry as the unit "app-<name>@autostart.service",
+    // and make none when that is longer than a unit name (a file name) may be.
+    if (AutostartUnitName(name).size() > 255)
+        return refuseName(
+            name, QStringLiteral("is too long: systemd would start it as a unit of more than 255 characters"));
     return true;
 }
 
 bool AcceptEntryCommand(const QString& programPath, const QStringList& arguments)
 {
-    if (programPath.isEmpty() || holdsUnwritable(programPath))
-        return refuseCommandPart(programPath);
+    if (programPath.isEmpty())
+        return refuseProgram(programPath, QStringLiteral("is empty"));
+    if (const QString unwritable = unwritability(programPath); !unwritable.isEmpty())
+        return refuseProgram(programPath, unwritable);
     for (const QString& argument : arguments) {
-        if (holdsUnwritable(argument))
-            return refuseCommandPart(argument);
+        if (const QString unwritable = unwritability(argument); !unwritable.isEmpty())
+            return refuseArgument(argument, unwritable);
     }
     return true;
 }
 
 bool AcceptDesktopEntryCommand(const QString& programPath, const QStringList& arguments)
 {
+    if (!AcceptEntryCommand(programPath, arguments))
+        return false;
     // Launchers look the program up before they expand field codes: a program path written
     // with "%%" is never found.
-    if (programPath.contains('%'))
-        return refuseCommandPart(programPath);
-    return AcceptEntryCommand(programPath, arguments);
+    if (const QString percent =
+            holdingAnyOf(programPath, QStringLiteral("%"), ", with which launchers never find the program");
+        !percent.isEmpty())
+        return refuseProgram(programPath, percent);
+    // Sessions run by systemd start entries through its autostart generator. systemd
+    // refuses the unit it makes for a program path with these characters (a back slash
+    // makes no unit at all), and the generator reads the arguments once more than the
+    // entry's own rules do: it changes back slashes, and writes "$" and back quotes as
+    // escapes that the unit keeps. No form of them reaches the program through both the
+    // generator and GLib's launcher.
+    if (const QString special = holdingAnyOf(
+            programPath, QStringLiteral("$'\"`\\\t\n\r"), ", which systemd's autostart generator does not take");
+        !special.isEmpty())
+        return refuseProgram(programPath, special);
+    for (const QString& argument : arguments) {
+        if (const QString changed =
+                holdingAnyOf(argument, QStringLiteral("$`\\"), ", which systemd's autostart generator changes");
+            !changed.isEmpty())
+            return refuseArgument(argument, changed);
+        // The generator also puts the home folder in place of a leading "~".
+        if (argument == QLatin1String("~") || argument.startsWith(QLatin1String("~/")))
+            return refuseArgument(argument,
+                QStringLiteral("starts with \"~\", which systemd's autostart generator replaces with the home folder"));
+    }
+    return true;
 }
 
 QString DesktopEntryExec(const QString& programPath, const QStringList& arguments)
@@ -271,38 +364,41 @@ QByteArray DesktopEntry(const QString& name, const QString& programPath, const Q
     return entry.toUtf8();
 }
 
+QString AutostartUnitName(const QString& name)
+{
+    // A leading dot would be escaped too, but no entry name starts with one.
+    return QStringLiteral("app-") + escapedUnitName(name, ":_.") + QStringLiteral("@autostart.service");
+}
+
 QString SystemdUnitName(const QString& name)
 {
-    QString unit;
-    for (const char byte : name.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
-            || c == '_' || c == '.' || c == '-';
-        unit += plain ? QString(QLatin1Char(byte)) : QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
-    }
-    return unit + QStringLiteral(".service");
+    return escapedUnitName(name, ":_.-") + QStringLiteral(".service");
 }
 
 bool AcceptUnitName(const QString& name)
 {
     if (!AcceptEntryName(name))
         return false;
-    return SystemdUnitName(name).size() > 255 ? refuseName(name) : true;
+    if (SystemdUnitName(name).size() > 255)
+        return refuseName(name, QStringLiteral("is too long: its unit name would be longer than 255 characters"));
+    return true;
 }
 
 bool AcceptUnitCommand(const QString& programPath, const QStringList& arguments)
 {
+    if (!AcceptEntryCommand(programPath, arguments))
+        return false;
     static const QString s_execStartPrefixes = QStringLiteral("@-:+!");
+    if (s_execStartPrefixes.contains(programPath.at(0)))
+        return refuseProgram(programPath,
+            QStringLiteral("starts with ") + named(programPath.at(0)) + QStringLiteral(", a prefix of ExecStart"));
     // systemd takes no quote, back slash or control character in an executable's name, and
     // expands no "$$" there, so "$" has no form either.
-    static const QString s_unsafeInProgram = QStringLiteral("\"'\\$\t\n\r");
-    if (!programPath.isEmpty() && s_execStartPrefixes.contains(programPath.at(0)))
-        return refuseCommandPart(programPath);
-    for (const QChar c : programPath) {
-        if (s_unsafeInProgram.contains(c))
-            return refuseCommandPart(programPath);
-    }
-    return AcceptEntryCommand(programPath, arguments);
+    if (const QString special = holdingAnyOf(
+            programPath, QStringLiteral("\"'\\$\t\n\r"), ", which systemd does not take in a program path");
+        !special.isEmpty())
+        return refuseProgram(programPath, special);
+    return true;
 }
 
 QString SystemdExecStart(const QString& programPath, const QStringList& arguments)

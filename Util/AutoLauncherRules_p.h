@@ -17,6 +17,10 @@ extern const char* const s_taskRemoveFailedText;
 // How long each logon-task command may take.
 constexpr int s_taskCommandTimeoutMs = 5000;
 
+// Every refusal is one ERROR line that quotes the refused text and says which rule it
+// broke: "Autorun entry name is refused: "<name>" (the name <reason>)", or "Autorun
+// command is refused: "<part>" (the program path <reason>)" or "(the argument <reason>)".
+
 // --- Windows command lines, as the C runtime and CommandLineToArgvW split them
 
 // `argument` in double quotes, with the backslashes before a quote (or the end) doubled
@@ -46,11 +50,17 @@ bool AcceptTaskName(const QString& name);
 // "/", a control character (a NUL and line breaks included) or half of a surrogate pair:
 // it becomes a file name.
 bool AcceptEntryName(const QString& name);
+// AcceptEntryName, and an AutostartUnitName no longer than 255 characters.
+bool AcceptDesktopEntryName(const QString& name);
 // False, with one ERROR line, for an empty program path, or a program path or argument
 // holding a NUL, a control character other than tab, line feed and carriage return, or
 // half of a surrogate pair, which the files (UTF-8) cannot hold.
 bool AcceptEntryCommand(const QString& programPath, const QStringList& arguments);
-// AcceptEntryCommand, and a program path without "%", which launchers never find.
+// AcceptEntryCommand, and what an entry that systemd's autostart generator starts passes
+// through it exactly as through GLib's launcher: a program path without "%" (launchers
+// never find it), "$", a quote, a back quote, a back slash, a tab or a line break, and
+// arguments without "$", a back quote or a back slash that are not "~" and do not start
+// with "~/".
 bool AcceptDesktopEntryCommand(const QString& programPath, const QStringList& arguments);
 
 // The Exec value of a desktop entry running the program with the arguments, quoted and
@@ -58,6 +68,11 @@ bool AcceptDesktopEntryCommand(const QString& programPath, const QStringList& ar
 QString DesktopEntryExec(const QString& programPath, const QStringList& arguments);
 // The autostart entry: [Desktop Entry] with Type=Application, Name and Exec.
 QByteArray DesktopEntry(const QString& name, const QString& programPath, const QStringList& arguments);
+
+// The unit that systemd's autostart generator makes of the entry's file:
+// "app-<name>@autostart.service", every character of the name but ASCII letters, digits,
+// ":", "_" and "." written as \xNN per UTF-8 byte.
+QString AutostartUnitName(const QString& name);
 
 // The unit name of the entry: "<name>.service", every character but ASCII letters,
 // digits, ":", "_", "." and "-" written as \xNN per UTF-8 byte.

@@ -1,7 +1,5 @@
 #include "Util/QtLogHandler.h"
 
-#include <Util/Conversions.h>
-
 #include <QList>
 
 #include <glog/logging.h>
@@ -69,15 +67,37 @@ void QtLogHandler::Impl::handle(QtMsgType type, const QMessageLogContext& contex
         previousHandler(type, context, text);
 }
 
+namespace {
+
+// The whole text in UTF-8, each NUL written as the two characters \0: the record would end
+// at a NUL for whoever reads the log, and the rest of the message would be lost.
+void appendEscapedUtf8(std::string& record, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (!utf8.contains('\0')) {
+        record.append(utf8.constData(), std::size_t(utf8.size()));
+        return;
+    }
+    for (const char byte : utf8) {
+        if (byte == '\0')
+            record += "\\0";
+        else
+            record += byte;
+    }
+}
+
+} // namespace
+
 std::string QtLogHandler::Impl::recordText(const QMessageLogContext& context, const QString& text) const
 {
-    if (!logFileNameAndLineNumber)
-        return QStringToUtf8(text);
-    std::string record = context.file ? context.file : "undefined";
-    record += ':';
-    record += std::to_string(context.line);
-    record += ' ';
-    record += QStringToUtf8(text);
+    std::string record;
+    if (logFileNameAndLineNumber) {
+        record = context.file ? context.file : "undefined";
+        record += ':';
+        record += std::to_string(context.line);
+        record += ' ';
+    }
+    appendEscapedUtf8(record, text);
     return record;
 }
 

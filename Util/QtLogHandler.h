@@ -26,9 +26,12 @@ namespace Zelvan::Util {
 /// Qt's. A message of any other type is not logged, only forwarded. The record's text is
 /// `<file>:<line> <text>` in UTF-8 ("undefined" for a missing file; Qt reports no file and
 /// line 0 in release builds unless QT_MESSAGELOGCONTEXT is defined), or the bare text when
-/// SetEnabledLogFileNameAndLineNumber(false). Afterwards the message goes unchanged to the
-/// handler that was installed before (Qt's default output, unless the application had
-/// installed another), unless SetEnabledForwardIntoPreviousHandler(false).
+/// SetEnabledLogFileNameAndLineNumber(false). The text is logged whole: a NUL character in
+/// it, at which readers of the log would stop, is written as the two characters `\0` (a
+/// back slash already in the text stays as it is, so `\0` is for reading, not decoding).
+/// Afterwards the message goes unchanged to the handler that was installed before (Qt's
+/// default output, unless the application had installed another), unless
+/// SetEnabledForwardIntoPreviousHandler(false).
 ///
 /// The library never initialises glog; the host does, before the first message it wants
 /// logged, typically first thing in main():

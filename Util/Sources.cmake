@@ -53,6 +53,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/TemporaryDir.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/AutoLauncherFiles.cpp
     Platforms/linux/AutoLauncherImpl.cpp
     Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/linux/DVDUtils.cpp
@@ -173,6 +174,7 @@ set(ZQTUTIL_WIN_HEADERS
     Platforms/win/RegistryKey_p.h
 )
 set(ZQTUTIL_LINUX_HEADERS
+    Platforms/linux/AutoLauncherFiles_p.h
     Platforms/linux/GraphicsAdapter_p.h
     Platforms/linux/Portal_p.h
     Platforms/linux/ProcInfo_p.h

@@ -22,6 +22,16 @@
 /// inserted that way may reach the output after a QString inserted later. Such insertions
 /// take a C string as Latin-1 on Qt 5 and as UTF-8 on Qt 6, and the buffer is written in
 /// the locale's encoding on Qt 5 and in UTF-8 on Qt 6 (QTextStream's own rules).
+///
+/// A standard descriptor that is closed when the stream is made (a program started as
+/// `program >&-`) would go to the next file the application opens, and the console text
+/// with it. On Linux the stream puts the null device on it instead, so that no file takes
+/// its number and whatever is written there is dropped; if even that is impossible (no
+/// descriptor left), or on Windows the standard handle is no longer valid (its value may
+/// go to a file opened later), the stream drops everything written to it, both ways, and
+/// never writes to that number. QtStdStreamsInitializer does the same for standard input,
+/// which then reads nothing. A standard handle that Windows leaves null (a program without
+/// a console) is asked for again at each write, as before.
 class ZQTUTIL_EXPORT ConsoleOutputStream : public QTextStream
 {
 public:
@@ -34,14 +44,21 @@ public:
 
     using QTextStream::operator<<;
     /// Throws std::logic_error "Failed to write to console" when writing to a console
-    /// fails; a failed or short write to a redirected stream is dropped silently.
+    /// fails; a failed or short write to a redirected stream is dropped silently. That
+    /// includes a pipe whose reader has gone: on Linux SIGPIPE is blocked on the writing
+    /// thread during the write, and the one the write raised is taken back, so the process
+    /// lives on whatever its disposition of SIGPIPE, which is never changed (a SIGPIPE that
+    /// was pending before stays pending). The other insertions write through the C stream
+    /// like any other output of the application's, and raise SIGPIPE there as such writes
+    /// do: an application that writes to pipes usually ignores SIGPIPE for that reason.
     ConsoleOutputStream& operator<<(const QString& text);
 
 private:
     bool IsStreamMappedToConsole(FILE* stream);
 
     // The system's identifier of the standard handle (Windows: STD_OUTPUT_HANDLE or
-    // STD_ERROR_HANDLE; Linux: the descriptor); 0 until the stream has been classified.
+    // STD_ERROR_HANDLE; Linux: the descriptor); 0 until the stream has been classified, and
+    // for a stream whose handle was closed when it was made.
     unsigned long stdHandleId;
     bool isConsole;
 };

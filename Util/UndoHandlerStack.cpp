@@ -8,10 +8,28 @@ namespace Zelvan::Util {
 
 UndoHandlerStack::UndoHandlerStack(QObject* parent) : QObject(parent), m_group(new QUndoGroup(this))
 {
-    connect(m_group, &QUndoGroup::canRedoChanged, this, &UndoHandlerStack::canRedoChanged);
-    connect(m_group, &QUndoGroup::canUndoChanged, this, &UndoHandlerStack::canUndoChanged);
-    connect(m_group, &QUndoGroup::cleanChanged, this, &UndoHandlerStack::cleanChanged);
-    connect(m_group, &QUndoGroup::indexChanged, this, &UndoHandlerStack::indexChanged);
+    // The group's own announcements reach listeners only while its active stack is the
+    // top. It falls out of step when the active stack is destroyed: the dying stack leaves
+    // the group, which announces that no stack is active, before this object hears of it
+    // (destroyed()). Listeners would see no active stack while the dying one is still the
+    // top, and a listener that pops would be handed it. forget() announces the new state
+    // instead, once the stack is gone.
+    connect(m_group, &QUndoGroup::canRedoChanged, this, [this](bool canRedo) {
+        if (inStepWithGroup())
+            emit canRedoChanged(canRedo);
+    });
+    connect(m_group, &QUndoGroup::canUndoChanged, this, [this](bool canUndo) {
+        if (inStepWithGroup())
+            emit canUndoChanged(canUndo);
+    });
+    connect(m_group, &QUndoGroup::cleanChanged, this, [this](bool clean) {
+        if (inStepWithGroup())
+            emit cleanChanged(clean);
+    });
+    connect(m_group, &QUndoGroup::indexChanged, this, [this](int idx) {
+        if (inStepWithGroup())
+            emit indexChanged(idx);
+    });
 }
 
 // The group, a child, lets go of its stacks without deleting them.
@@ -71,14 +89,19 @@ void UndoHandlerStack::redo()
     m_group->redo();
 }
 
+bool UndoHandlerStack::inStepWithGroup() const
+{
+    return m_group->activeStack() == (m_stacks.isEmpty() ? nullptr : m_stacks.last());
+}
+
 // `stack` is being destroyed (only its address is used) and has already left the group,
-// which left the group without an active stack if it was the top.
+// which left the group without an active stack if it was the top, unannounced.
 void UndoHandlerStack::forget(QUndoStack* stack)
 {
     const bool wasTop = !m_stacks.isEmpty() && m_stacks.last() == stack;
     m_stacks.removeAll(stack);
-    if (wasTop && !m_stacks.isEmpty())
-        activate(m_stacks.last());
+    if (wasTop)
+        activate(m_stacks.isEmpty() ? nullptr : m_stacks.last());
 }
 
 // The group announces a new active stack itself, but reads the stack again between its

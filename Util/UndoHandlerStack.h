@@ -17,7 +17,10 @@ namespace Zelvan::Util {
 /// one set of undo/redo operations and change signals always serves the innermost of
 /// several nested editing contexts. Popping the top makes the one below active again.
 /// The stacks are not owned: the caller creates and deletes them. A stack deleted while it
-/// is pushed is forgotten (and, if it was the top, the one below becomes active).
+/// is pushed is forgotten; if it was the top, the one below becomes active, and the signals
+/// announce that stack's state (or, when none is left, no active stack) once the deleted
+/// one is gone: listeners never see the deleted stack, nor a moment without an active
+/// stack while stacks are pushed.
 class ZQTUTIL_EXPORT UndoHandlerStack : public QObject
 {
     Q_OBJECT
@@ -63,6 +66,7 @@ Q_SIGNALS:
     void indexChanged(int idx);
 
 private:
+    bool inStepWithGroup() const;
     void forget(QUndoStack* stack);
     bool activate(QUndoStack* stack);
 

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         arguments << input.utf16(32);
     const QStringList command = QStringList(program) + arguments;
 
-    if (AcceptEntryName(name) && AcceptDesktopEntryCommand(program, arguments))
+    if (AcceptDesktopEntryName(name) && AcceptDesktopEntryCommand(program, arguments))
         FUZZ_REQUIRE(ZQtUtilTest::readDesktopEntry(DesktopEntry(name, program, arguments), name) == command);
 
     if (AcceptUnitName(name)) {

@@ -787,6 +787,26 @@ TEST(AsyncService, StressEveryTaskEndsOnceAfterItsProgress)
 
 namespace {
 
+// A task whose job counts its runs, reports the count and ends as `ending` (Return,
+// ThrowCancelled or ThrowStandard), and whose three end callbacks each call `onEnd`; its
+// functions hold `witness`, so that the task's deletion shows in its use count.
+Task* taskEndingAs(
+    Ending ending, std::atomic<int>& runs, const std::function<void()>& onEnd, const std::shared_ptr<int>& witness)
+{
+    auto* task = new Task;
+    task->work = [ending, &runs, witness](Reporter* reporter) {
+        reporter->reportProgress(++runs);
+        if (ending == Ending::ThrowStandard)
+            throw std::runtime_error("failed");
+        if (ending == Ending::ThrowCancelled)
+            throw AsyncService::Cancelled();
+    };
+    task->onError = [onEnd, witness](std::exception_ptr) { onEnd(); };
+    task->onCancelled = [onEnd, witness] { onEnd(); };
+    task->onFinished = [onEnd, witness] { onEnd(); };
+    return task;
+}
+
 // What a callback of its own does to a task: post it again (a retry), post it again with
 // a new end callback, post it again and wait for its next end in a nested event loop, or
 // destroy the service.
@@ -828,15 +848,7 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
     int newCallbackEnds = 0;
     bool laterTaskEnded = false;
 
-    auto* task = new Task;
-    task->work = [&, witness](Reporter* reporter) {
-        ++runs;
-        reporter->reportProgress(runs);
-        if (row.ending == Ending::ThrowStandard)
-            throw std::runtime_error("failed");
-        if (row.ending == Ending::ThrowCancelled)
-            throw AsyncService::Cancelled();
-    };
+    Task* task = nullptr;
     const std::function<void()> onEnd = [&] {
         ++ends;
         if (row.reentry == Reentry::DestroyService) {
@@ -865,9 +877,7 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
             ASSERT_TRUE(QTest::qWaitFor([&] { return ends > before; }, 10000));
         }
     };
-    task->onError = [onEnd, witness](std::exception_ptr) { onEnd(); };
-    task->onCancelled = [onEnd, witness] { onEnd(); };
-    task->onFinished = [onEnd, witness] { onEnd(); };
+    task = taskEndingAs(row.ending, runs, onEnd, witness);
     service->post(task);
 
     if (row.reentry == Reentry::DestroyService) {
@@ -887,6 +897,117 @@ TEST_P(ReentrantCallback, TaskEndsAgainOrGoesWithTheService)
 
 INSTANTIATE_TEST_SUITE_P(AsyncService, ReentrantCallback, ::testing::ValuesIn(s_reentryCases),
     [](const ::testing::TestParamInfo<ReentryCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What an end callback does with its task and two services of the same thread: post it
+// to the service that did not run it (a retry elsewhere), then maybe destroy that one or
+// the one whose callback runs.
+enum class Handover { PostToTheOther, PostAndDestroyTheOther, PostAndDestroyThisOne };
+
+struct HandoverCase
+{
+    const char* name;
+    Ending ending; // how the job ends: Return, ThrowCancelled or ThrowStandard
+    Handover handover;
+};
+
+const HandoverCase s_handoverCases[] = {
+    {"RetryFromErrorElsewhere", Ending::ThrowStandard, Handover::PostToTheOther},
+    {"RetryFromCancelledElsewhere", Ending::ThrowCancelled, Handover::PostToTheOther},
+    {"RunAgainFromFinishedElsewhere", Ending::Return, Handover::PostToTheOther},
+    {"RetryFromErrorAndDestroyTheOther", Ending::ThrowStandard, Handover::PostAndDestroyTheOther},
+    {"RetryFromCancelledAndDestroyTheOther", Ending::ThrowCancelled, Handover::PostAndDestroyTheOther},
+    {"RunAgainFromFinishedAndDestroyTheOther", Ending::Return, Handover::PostAndDestroyTheOther},
+    {"RetryFromErrorAndDestroyThisOne", Ending::ThrowStandard, Handover::PostAndDestroyThisOne},
+    {"RetryFromCancelledAndDestroyThisOne", Ending::ThrowCancelled, Handover::PostAndDestroyThisOne},
+    {"RunAgainFromFinishedAndDestroyThisOne", Ending::Return, Handover::PostAndDestroyThisOne},
+};
+
+class CallbackHandsTheTaskOver : public ::testing::TestWithParam<HandoverCase>
+{
+};
+
+} // namespace
+
+// The service whose callback runs must not delete a task that another service holds by
+// then, and a service destroyed meanwhile must not delete one that a callback still runs.
+TEST_P(CallbackHandsTheTaskOver, TheTaskEndsWhereItWasPostedAndIsDeletedOnce)
+{
+    const HandoverCase& row = GetParam();
+    std::unique_ptr<AsyncService> services[2] = {std::make_unique<AsyncService>(), std::make_unique<AsyncService>()};
+    auto witness = std::make_shared<int>(0); // held by the task's functions
+    constexpr int endsWanted = 3;
+    std::atomic<int> runs{0};
+    std::vector<int> endedOn; // which service delivered each end
+
+    Task* task = nullptr;
+    const std::function<void()> onEnd = [&] {
+        const int here = task->service == services[0].get() ? 0 : 1;
+        ASSERT_EQ(task->service, services[here].get());
+        endedOn.push_back(here);
+        std::unique_ptr<AsyncService>& other = services[1 - here];
+        if (int(endedOn.size()) == endsWanted || !other)
+            return;
+        EXPECT_FALSE(other->post(task).task == nullptr) << "posted to the other service";
+        if (row.handover == Handover::PostAndDestroyTheOther)
+            other.reset();
+        if (row.handover == Handover::PostAndDestroyThisOne)
+            services[here].reset();
+    };
+    task = taskEndingAs(row.ending, runs, onEnd, witness);
+    services[0]->post(task);
+
+    // The task has ended for good once no service holds it any more.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& service : services) {
+                if (service && !service->empty())
+                    return false;
+            }
+            return !endedOn.empty();
+        },
+        10000));
+    QTest::qWait(20);
+    switch (row.handover) {
+    case Handover::PostToTheOther:
+        EXPECT_EQ(endedOn, (std::vector<int>{0, 1, 0}));
+        EXPECT_EQ(runs.load(), endsWanted);
+        break;
+    case Handover::PostAndDestroyTheOther:
+        // Its job may have run before the service went, its end was never delivered.
+        EXPECT_EQ(endedOn, (std::vector<int>{0}));
+        EXPECT_LE(runs.load(), 2);
+        break;
+    case Handover::PostAndDestroyThisOne:
+        // It ran again on the other service, which had no other service to hand it to.
+        EXPECT_EQ(endedOn, (std::vector<int>{0, 1}));
+        EXPECT_EQ(runs.load(), 2);
+        break;
+    }
+    EXPECT_EQ(witness.use_count(), 1) << "the task was deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsyncService, CallbackHandsTheTaskOver, ::testing::ValuesIn(s_handoverCases),
+    [](const ::testing::TestParamInfo<HandoverCase>& info) { return std::string(info.param.name); });
+
+TEST(AsyncService, ATaskThatAnotherServiceHoldsIsNotPostedAgain)
+{
+    AsyncService first;
+    AsyncService second;
+    QSemaphore release;
+    TaskRunner held = first.post([&](Reporter*) { release.acquire(); });
+    Task* const task = held.task;
+    EXPECT_EQ(second.post(task).task, nullptr);
+    EXPECT_FALSE(second.contains(task));
+    EXPECT_EQ(task->service, &first);
+    {
+        const TaskRunner start = std::move(held);
+    }
+    release.release();
+    ASSERT_TRUE(drain(first));
+    EXPECT_TRUE(second.empty());
+}
 
 TEST(AsyncService, DestroyingTheServiceFromAProgressCallback)
 {

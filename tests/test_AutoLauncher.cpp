@@ -50,6 +50,10 @@ struct Command
     const char* label;
     QString program;
     QStringList arguments;
+    // Why an autostart entry refuses it (the end of the ERROR line); empty if it is kept.
+    // systemd's autostart generator, which starts the entries of sessions run by systemd,
+    // changes these arguments before the program sees them. Units take every command.
+    const char* entryRefusal = "";
 };
 
 // Programs and arguments that must reach the program exactly as given.
@@ -57,15 +61,22 @@ const Command s_commands[] = {
     {"plain", "/opt/app/bin/tool", {"--tray", "--silent"}},
     {"no arguments", "/opt/app/bin/tool", {}},
     {"spaces and an empty argument", "/opt/My Apps/tool", {"a b", "", "  ", "x"}},
-    {"quotes and backslashes", "/opt/app/tool",
-        {"say \"hi\"", "back\\slash", "trailing\\", "\\\\server\\share\\", "\\\""}},
+    {"quotes", "/opt/app/tool", {"say \"hi\"", "\"", "'single'", "it's"}},
+    {"back slashes", "/opt/app/tool", {"back\\slash", "trailing\\", "\\\\server\\share\\", "\\\"", "C:\\temp"},
+        R"((the argument holds "\", which systemd's autostart generator changes))"},
     {"shell syntax", "/opt/app/tool",
-        {"$HOME", "${PATH}", "$$", "`id`", "$(id)", "a;b", ";", "|", "&&", "*?", "#no comment", "~", "<in", ">out",
-            "'single'", "(x)"}},
+        {"a;b", ";", "|", "&&", "*?", "#no comment", "<in", ">out", "(x)", "~user", "a~", "x ~", "~~"}},
+    {"variables", "/opt/app/tool", {"$HOME", "${PATH}", "$$"},
+        R"((the argument holds "$", which systemd's autostart generator changes))"},
+    {"commands", "/opt/app/tool", {"`id`", "$(id)"},
+        R"((the argument holds "`", which systemd's autostart generator changes))"},
+    {"home folder", "/opt/app/tool", {"~"},
+        R"((the argument starts with "~", which systemd's autostart generator replaces with the home folder))"},
+    {"home subfolder", "/opt/app/tool", {"~/x"},
+        R"((the argument starts with "~", which systemd's autostart generator replaces with the home folder))"},
     {"field codes and specifiers", "/opt/app/tool", {"%f", "%%", "100%", "%u%U", "%n", "%h"}},
     {"added lines", "/opt/app/tool",
-        {"line\nExec=/bin/evil", "\n[Desktop Entry]\nExec=evil", "\nExecStartPre=/bin/evil", "tab\there", "cr\rhere",
-            "end\\"}},
+        {"line\nExec=/bin/evil", "\n[Desktop Entry]\nExec=evil", "\nExecStartPre=/bin/evil", "tab\there", "cr\rhere"}},
     {"other text", "/opt/app/tool",
         {QString::fromUtf8("\xC3\x9Cn\xC3\xAF c\xC3\xB8"
                            "d\xC3\xA9 \xE2\x9C\x93"),
@@ -73,8 +84,9 @@ const Command s_commands[] = {
 };
 
 // Program paths that a launcher either starts exactly as given or refuses: systemd takes
-// no quote, back slash, "$" or control character in an executable's name, and GLib's
-// launcher looks a desktop entry's program up before it expands "%%".
+// no quote, back slash, "$" or control character in an executable's name (nor, in an
+// autostart entry, a back quote), and GLib's launcher looks a desktop entry's program up
+// before it expands "%%".
 struct ProgramPath
 {
     const char* label;
@@ -85,36 +97,45 @@ struct ProgramPath
 
 const ProgramPath s_programPaths[] = {
     {"spaces", "/opt/My Apps/tool", true, true},
-    {"dollar", "/opt/odd$dir/$HOME", true, false},
-    {"single quote", "/opt/it's/tool", true, false},
-    {"double quote", "/opt/\"here\"/tool", true, false},
-    {"back slash", "/opt/back\\slash/tool\\", true, false},
+    {"dollar", "/opt/odd$dir/$HOME", false, false},
+    {"single quote", "/opt/it's/tool", false, false},
+    {"double quote", "/opt/\"here\"/tool", false, false},
+    {"back slash", "/opt/back\\slash/tool\\", false, false},
+    {"back quote", "/opt/`id`/tool", false, true},
     {"percent", "/opt/100%/%tool", false, true},
-    {"line feed", "/opt/a\nb/tool", true, false},
-    {"tab", "/opt/a\tb/tool", true, false},
-    {"carriage return", "/opt/a\rb/tool", true, false},
-    {"shell syntax", "/opt/`id`;(x)|&<in>out*?#~=[a]!/tool", true, true},
+    {"line feed", "/opt/a\nb/tool", false, false},
+    {"tab", "/opt/a\tb/tool", false, false},
+    {"carriage return", "/opt/a\rb/tool", false, false},
+    {"shell syntax", "/opt/;(x)|&<in>out*?#~=[a]!/tool", true, true},
     {"other text",
         QString::fromUtf8("/opt/\xC3\x9Cn\xC3\xAF c\xC3\xB8"
                           "d\xC3\xA9 \xE2\x9C\x93/tool"),
         true, true},
 };
 
-// Names that are refused everywhere on Linux, as file names.
-const std::pair<const char*, QString> s_refusedNames[] = {
-    {"empty", ""},
-    {"slash", "a/b"},
-    {"parent folder", "../escape"},
-    {"hidden", ".hidden"},
-    {"dot", "."},
-    {"dot dot", ".."},
-    {"line feed", "a\nb"},
-    {"carriage return", "a\rb"},
-    {"NUL", withNul("a", "b")},
-    {"tab", "tab\tname"},
-    {"bell", "bell\x07"},
+// Names that are refused everywhere on Linux, as file names, with the reason the ERROR
+// line gives.
+struct RefusedName
+{
+    const char* label;
+    QString name;
+    const char* reason;
+};
+
+const RefusedName s_refusedNames[] = {
+    {"empty", "", "(the name is empty)"},
+    {"slash", "a/b", R"((the name holds "/"))"},
+    {"parent folder", "../escape", R"((the name starts with "."))"},
+    {"hidden", ".hidden", R"((the name starts with "."))"},
+    {"dot", ".", R"((the name starts with "."))"},
+    {"dot dot", "..", R"((the name starts with "."))"},
+    {"line feed", "a\nb", R"((the name holds the control character \x0a))"},
+    {"carriage return", "a\rb", R"((the name holds the control character \x0d))"},
+    {"NUL", withNul("a", "b"), R"((the name holds the control character \x00))"},
+    {"tab", "tab\tname", R"((the name holds the control character \x09))"},
+    {"bell", "bell\x07", R"((the name holds the control character \x07))"},
     // UTF-8 has no form for it: the file would take another name's place.
-    {"half a surrogate pair", QString(QChar(0xd83d)) + "x"},
+    {"half a surrogate pair", QString(QChar(0xd83d)) + "x", "(the name holds half of a surrogate pair)"},
 };
 
 // Names that are fine, however odd.
@@ -279,11 +300,22 @@ TEST_F(AutoLauncherTest, NamesListEveryEntryOfTheFolder)
     EXPECT_FALSE(m_entries->IsInAutorun("folder"));
 }
 
-TEST_F(AutoLauncherTest, EntryCommandReadsBackExactly)
+TEST_F(AutoLauncherTest, EntryCommandReadsBackExactlyOrIsRefusedWithItsReason)
 {
     for (const Command& command : s_commands) {
         SCOPED_TRACE(command.label);
-        ASSERT_TRUE(m_entries->AddToAutorun("Entry", command.program, command.arguments));
+        QFile::remove(desktopFile("Entry"));
+        const LogCapture capture;
+        const bool refused = *command.entryRefusal;
+        ASSERT_EQ(m_entries->AddToAutorun("Entry", command.program, command.arguments), !refused);
+        if (refused) {
+            const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind("Autorun command is refused: \"", 0), 0u) << errors[0];
+            EXPECT_TRUE(QString::fromStdString(errors[0]).endsWith(command.entryRefusal)) << errors[0];
+            EXPECT_FALSE(QFile::exists(desktopFile("Entry")));
+            continue;
+        }
         EXPECT_EQ(readDesktopEntry("Entry"), QStringList(command.program) + command.arguments);
     }
 }
@@ -301,7 +333,7 @@ TEST_F(AutoLauncherTest, OddEntryNamesAreKept)
 
 TEST_F(AutoLauncherTest, HostileNamesAreRefused)
 {
-    for (const auto& [label, name] : s_refusedNames) {
+    for (const auto& [label, name, reason] : s_refusedNames) {
         for (const auto& launcher : {m_entries, m_units}) {
             SCOPED_TRACE(label);
             const LogCapture capture;
@@ -309,6 +341,7 @@ TEST_F(AutoLauncherTest, HostileNamesAreRefused)
             const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].rfind("Autorun entry name is refused: \"", 0), 0u) << errors[0];
+            EXPECT_TRUE(QString::fromStdString(errors[0]).endsWith(reason)) << errors[0];
             EXPECT_EQ(errors[0].find('\n'), std::string::npos);
             EXPECT_FALSE(launcher->IsInAutorun(name));
             EXPECT_FALSE(launcher->RemoveFromAutorun(name));
@@ -320,17 +353,27 @@ TEST_F(AutoLauncherTest, HostileNamesAreRefused)
 
 TEST_F(AutoLauncherTest, UnwritableCommandsAreRefused)
 {
-    const Command commands[] = {
-        {"empty program", "", {}},
-        {"NUL in the program", withNul("/opt/a", "b"), {}},
-        {"NUL in an argument", "/opt/app/tool", {"ok", withNul("a", "b")}},
-        {"bell in an argument", "/opt/app/tool", {"bell\x07"}},
-        {"escape in an argument", "/opt/app/tool", {"\x1b[31m"}},
-        {"delete in an argument", "/opt/app/tool", {"del\x7f"}},
-        {"half a surrogate pair in the program", QString("/opt/app/") + QChar(0xde00), {}},
-        {"half a surrogate pair in an argument", "/opt/app/tool", {QString("end") + QChar(0xd83d)}},
+    struct Unwritable
+    {
+        const char* label;
+        QString program;
+        QStringList arguments;
+        const char* reason; // the same for both launchers
     };
-    for (const Command& command : commands) {
+    const Unwritable commands[] = {
+        {"empty program", "", {}, "(the program path is empty)"},
+        {"NUL in the program", withNul("/opt/a", "b"), {}, R"((the program path holds the control character \x00))"},
+        {"NUL in an argument", "/opt/app/tool", {"ok", withNul("a", "b")},
+            R"((the argument holds the control character \x00))"},
+        {"bell in an argument", "/opt/app/tool", {"bell\x07"}, R"((the argument holds the control character \x07))"},
+        {"escape in an argument", "/opt/app/tool", {"\x1b[31m"}, R"((the argument holds the control character \x1b))"},
+        {"delete in an argument", "/opt/app/tool", {"del\x7f"}, R"((the argument holds the control character \x7f))"},
+        {"half a surrogate pair in the program", QString("/opt/app/") + QChar(0xde00), {},
+            "(the program path holds half of a surrogate pair)"},
+        {"half a surrogate pair in an argument", "/opt/app/tool", {QString("end") + QChar(0xd83d)},
+            "(the argument holds half of a surrogate pair)"},
+    };
+    for (const Unwritable& command : commands) {
         for (const auto& launcher : {m_entries, m_units}) {
             SCOPED_TRACE(command.label);
             const LogCapture capture;
@@ -338,6 +381,7 @@ TEST_F(AutoLauncherTest, UnwritableCommandsAreRefused)
             const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].rfind("Autorun command is refused: \"", 0), 0u) << errors[0];
+            EXPECT_TRUE(QString::fromStdString(errors[0]).endsWith(command.reason)) << errors[0];
             EXPECT_EQ(errors[0].find('\n'), std::string::npos);
         }
     }
@@ -429,16 +473,28 @@ TEST_F(AutoLauncherTest, WritersOnAFullVolumeFailAndKeepWhatWasThere)
     EXPECT_FALSE(QFile::exists(unitFile("Tool.service")));
 }
 
-TEST_F(AutoLauncherTest, EntryNameLongerThanAFileNameIsAWriteFailure)
+// systemd starts an entry as the unit "app-<name>@autostart.service", with the name
+// escaped as in a unit name, and makes no unit of a longer name than a file name may be.
+TEST_F(AutoLauncherTest, EntryNameLengthIsLimitedByTheUnitThatStartsIt)
 {
-    const QString name(300, 'n');
     const LogCapture capture;
-    EXPECT_FALSE(m_entries->AddToAutorun(name, "/opt/app/tool", {}));
-    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
-        std::vector<std::string>{"Autostart entry cannot be written: " + desktopFile(name).toStdString()});
-    EXPECT_FALSE(m_entries->IsInAutorun(name));
-    EXPECT_TRUE(m_entries->RemoveFromAutorun(name));
-    EXPECT_TRUE(configFiles().isEmpty()) << configFiles().join(", ").toStdString();
+    const QString longest(233, 'n');
+    EXPECT_EQ(Internal::AutostartUnitName(longest).size(), 255);
+    EXPECT_TRUE(m_entries->AddToAutorun(longest, "/opt/app/tool", {}));
+    EXPECT_TRUE(m_entries->IsInAutorun(longest));
+    // Each of "-" and " " takes four characters in a unit name.
+    for (const QString& tooLong : {QString(234, 'n'), QString(59, '-'), QString(300, 'n')}) {
+        SCOPED_TRACE(tooLong.size());
+        EXPECT_FALSE(m_entries->AddToAutorun(tooLong, "/opt/app/tool", {}));
+        EXPECT_EQ(capture.messages(google::GLOG_ERROR).back(),
+            "Autorun entry name is refused: \"" + tooLong.toStdString()
+                + "\" (the name is too long: systemd would start it as a unit of more than 255 characters)");
+        EXPECT_FALSE(QFile::exists(desktopFile(tooLong)));
+        // An entry of that name written before can still be removed.
+        EXPECT_TRUE(m_entries->RemoveFromAutorun(tooLong));
+    }
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 3u);
+    EXPECT_EQ(configFiles(), QStringList{desktopFile(longest)});
 }
 
 // ---- TaskScheduler kind: systemd user units
@@ -499,10 +555,20 @@ TEST_F(AutoLauncherTest, UnitNamesAreEscaped)
 TEST_F(AutoLauncherTest, UnitNameLengthIsLimited)
 {
     const LogCapture capture;
-    EXPECT_TRUE(m_units->AddToAutorun(QString(247, 'n'), "/opt/app/tool", {}));
-    EXPECT_FALSE(m_units->AddToAutorun(QString(248, 'n'), "/opt/app/tool", {}));
-    EXPECT_FALSE(m_units->AddToAutorun(QString(62, ' '), "/opt/app/tool", {}));
+    // Exactly 255 characters with ".service", the longest a unit name may be.
+    const QString longest(247, 'n');
+    ASSERT_TRUE(m_units->AddToAutorun(longest, "/opt/app/tool", {}));
+    EXPECT_EQ(readUnit(longest + ".service", longest), QStringList{"/opt/app/tool"});
+    // 256 characters, once escaped (a blank takes four).
+    for (const QString& tooLong : {QString(248, 'n'), QString(62, ' ')}) {
+        SCOPED_TRACE(tooLong.size());
+        EXPECT_FALSE(m_units->AddToAutorun(tooLong, "/opt/app/tool", {}));
+        EXPECT_EQ(capture.messages(google::GLOG_ERROR).back(),
+            "Autorun entry name is refused: \"" + tooLong.toStdString()
+                + "\" (the name is too long: its unit name would be longer than 255 characters)");
+    }
     EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 2u);
+    EXPECT_EQ(configFiles(), QStringList{unitFile(longest + ".service")});
     EXPECT_EQ(calls().size(), 1u);
 }
 
@@ -513,7 +579,8 @@ TEST_F(AutoLauncherTest, ProgramsThatReadAsPrefixesAreRefused)
         const LogCapture capture;
         EXPECT_FALSE(m_units->AddToAutorun("Tool", program, {}));
         EXPECT_EQ(capture.messages(google::GLOG_ERROR),
-            std::vector<std::string>{"Autorun command is refused: \"" + std::string(program) + '"'});
+            std::vector<std::string>{"Autorun command is refused: \"" + std::string(program)
+                + "\" (the program path starts with \"" + program[0] + "\", a prefix of ExecStart)"});
         // An autostart entry has no such prefixes.
         EXPECT_TRUE(m_entries->AddToAutorun("Tool", program, {}));
         EXPECT_EQ(readDesktopEntry("Tool"), QStringList{program});
@@ -521,13 +588,21 @@ TEST_F(AutoLauncherTest, ProgramsThatReadAsPrefixesAreRefused)
     EXPECT_TRUE(calls().empty());
 }
 
-TEST_F(AutoLauncherTest, AddingFailsWhenEnablingFails)
+// The enabled unit is started from its file: a failed add leaves the program that was
+// there, or no unit at all.
+TEST_F(AutoLauncherTest, AddingFailsWhenEnablingFailsAndKeepsWhatWasThere)
 {
+    ASSERT_TRUE(m_units->AddToAutorun("Tool", "/opt/app/tool", {"--old"}));
+    const QByteArray old = fileContents(unitFile("Tool.service"));
     answer("enable", 1);
     const LogCapture capture;
-    EXPECT_FALSE(m_units->AddToAutorun("Tool", "/opt/app/tool", {}));
+    EXPECT_FALSE(m_units->AddToAutorun("Tool", "/opt/app/tool", {"--new"}));
+    EXPECT_FALSE(m_units->AddToAutorun("Fresh", "/opt/app/tool", {}));
     EXPECT_EQ(capture.messages(google::GLOG_ERROR),
-        std::vector<std::string>{"Application add to startup is failed: systemctl exited with code 1"});
+        std::vector<std::string>(2, "Application add to startup is failed: systemctl exited with code 1"));
+    EXPECT_EQ(fileContents(unitFile("Tool.service")), old);
+    EXPECT_EQ(configFiles(), QStringList{unitFile("Tool.service")});
+    EXPECT_EQ(calls().size(), 3u);
 }
 
 TEST_F(AutoLauncherTest, UnitWriteFailureIsReported)
@@ -627,6 +702,7 @@ TEST_F(AutoLauncherTest, WithoutSystemctlEveryOperationFails)
         errors[1].rfind("Checking whether the app is in autorun is failed: systemctl cannot be started: ", 0), 0u);
     EXPECT_EQ(errors[2].rfind("Removing application from startup is failed: systemctl cannot be started: ", 0), 0u);
     EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(configFiles().isEmpty()) << configFiles().join(", ").toStdString();
 }
 
 // ---- What the peers that start the written files make of them
@@ -645,6 +721,9 @@ protected:
             if (QStandardPaths::findExecutable(peer).isEmpty())
                 GTEST_SKIP() << peer << " is not installed (scripts/setup installs it)";
         }
+        if (!QFileInfo(QStringLiteral("/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator"))
+                 .isExecutable())
+            GTEST_SKIP() << "systemd's autostart generator is not installed (scripts/setup installs it)";
     }
 
     // `path` made absolute inside the test's folder, with the stand-in program there.
@@ -680,17 +759,48 @@ protected:
 
     // The command line of the unit as `systemd-analyze verify` parses it (its debug dump);
     // nothing, with its complaint, if it found a fault.
-    std::optional<QStringList> verifyUnit(const QString& unit)
+    std::optional<QStringList> verifyUnit(const QString& unit) { return verifyUnitFile(unitFile(unit)); }
+
+    // The unit that systemd's autostart generator, as a session run by systemd starts it,
+    // makes of the entry `name` (into a folder of the test's own, from XDG_CONFIG_HOME
+    // only), as verifyUnit reads it; nothing, with the reason, if it made none.
+    std::optional<QStringList> generateUnit(const QString& name)
+    {
+        const QString generator = QStringLiteral("/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator");
+        const QTemporaryDir units;
+        const QTemporaryDir noOtherEntries;
+        for (const char* folder : {"normal", "early", "late"})
+            EXPECT_TRUE(QDir(units.path()).mkdir(folder));
+        QString output;
+        if (!runPeer(generator, {units.filePath("normal"), units.filePath("early"), units.filePath("late")}, &output,
+                {{"XDG_CONFIG_DIRS", noOtherEntries.path()}}))
+            return std::nullopt;
+        const QString unit = units.filePath("late/" + Internal::AutostartUnitName(name));
+        // The generator's units expand no variables ("$" stays as it is).
+        if (!fileContents(unit).contains("\nExecStart=:")) {
+            ADD_FAILURE() << "no unit with an ExecStart of its usual form, " << unit.toStdString() << ":\n"
+                          << output.toStdString();
+            return std::nullopt;
+        }
+        return verifyUnitFile(unit, ZQtUtilTest::Variables::Kept);
+    }
+
+    QTemporaryDir m_programs;
+
+private:
+    std::optional<QStringList> verifyUnitFile(
+        const QString& path, ZQtUtilTest::Variables variables = ZQtUtilTest::Variables::Expanded)
     {
         QString output;
-        if (!runPeer("systemd-analyze", {"--user", "verify", unitFile(unit)}, &output))
+        if (!runPeer("systemd-analyze", {"--user", "verify", path}, &output))
             return std::nullopt;
         const QString marker = QStringLiteral("Command Line: ");
         const QStringList lines = output.split('\n');
         for (int i = 0; i + 1 < lines.size(); ++i) {
             if (lines[i].trimmed() == "-> ExecStart:" && lines[i + 1].trimmed().startsWith(marker)) {
                 const QString line = lines[i + 1];
-                const auto words = ZQtUtilTest::parseSystemdCommandLine(line.mid(line.indexOf(marker) + marker.size()));
+                const auto words =
+                    ZQtUtilTest::parseSystemdCommandLine(line.mid(line.indexOf(marker) + marker.size()), variables);
                 if (!words)
                     ADD_FAILURE() << "unreadable: " << line.toStdString();
                 return words;
@@ -700,15 +810,15 @@ protected:
         return std::nullopt;
     }
 
-    QTemporaryDir m_programs;
-
-private:
-    bool runPeer(const QString& peer, const QStringList& arguments, QString* output = nullptr)
+    bool runPeer(const QString& peer, const QStringList& arguments, QString* output = nullptr,
+        const std::map<QString, QString>& variables = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ZQTUTIL_TEST_ARGV_FILE", m_programs.filePath("argv"));
         environment.insert("SYSTEMD_LOG_LEVEL", "debug");
+        for (const auto& [variable, value] : variables)
+            environment.insert(variable, value);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(peer, arguments);
@@ -734,8 +844,11 @@ TEST_F(LaunchPeerTest, EntriesAndUnitsStartTheProgramWithExactlyItsArguments)
     const QString program = placeProgram("/opt/app/bin/tool");
     for (const Command& command : s_commands) {
         SCOPED_TRACE(command.label);
-        ASSERT_TRUE(m_entries->AddToAutorun("Tool", program, command.arguments));
-        EXPECT_EQ(launchEntry("Tool"), QStringList(program) + command.arguments);
+        if (!*command.entryRefusal) {
+            ASSERT_TRUE(m_entries->AddToAutorun("Tool", program, command.arguments));
+            EXPECT_EQ(launchEntry("Tool"), QStringList(program) + command.arguments);
+            EXPECT_EQ(generateUnit("Tool"), QStringList(program) + command.arguments);
+        }
         ASSERT_TRUE(m_units->AddToAutorun("Tool", program, command.arguments));
         EXPECT_EQ(verifyUnit("Tool.service"), QStringList(program) + command.arguments);
     }
@@ -761,6 +874,9 @@ TEST_F(LaunchPeerTest, ProgramPathsAreStartedAsGivenOrRefused)
             }
             EXPECT_EQ(unit ? readUnit("Tool.service", "Tool") : readDesktopEntry("Tool"), command);
             EXPECT_EQ(unit ? verifyUnit("Tool.service") : launchEntry("Tool"), command);
+            if (!unit) {
+                EXPECT_EQ(generateUnit("Tool"), command);
+            }
         }
         ASSERT_TRUE(m_entries->RemoveFromAutorun("Tool"));
         ASSERT_TRUE(m_units->RemoveFromAutorun("Tool"));

@@ -88,27 +88,34 @@ TEST(WindowsCommandLine, TaskRefusesQuotesAndControlCharacters)
         QString name;
         QString program;
         QStringList arguments;
+        std::string error;
     };
+    // The ERROR line says which rule the text broke.
     const Case refused[] = {
-        {"empty name", "", "C:\\t.exe", {}},
-        {"quote in the name", "a\"b", "C:\\t.exe", {}},
-        {"line feed in the name", "a\nb", "C:\\t.exe", {}},
-        {"quote in the path", "Tool", "C:\\t\".exe", {}},
-        {"tab in the path", "Tool", "C:\\t\t.exe", {}},
-        {"quote in an argument", "Tool", "C:\\t.exe", {"ok", "a\"b"}},
-        {"carriage return in an argument", "Tool", "C:\\t.exe", {"a\rb"}},
-        {"NUL in an argument", "Tool", "C:\\t.exe", {withNul("a", "b")}},
+        {"empty name", "", "C:\\t.exe", {}, R"(Autorun entry name is refused: "" (the name is empty))"},
+        {"quote in the name", "a\"b", "C:\\t.exe", {},
+            R"(Autorun entry name is refused: "a"b" (the name holds a double quote, which no quoting carries through schtasks))"},
+        {"line feed in the name", "a\nb", "C:\\t.exe", {},
+            R"(Autorun entry name is refused: "a\x0ab" (the name holds the control character \x0a, which no quoting carries through schtasks))"},
+        {"quote in the path", "Tool", "C:\\t\".exe", {},
+            R"(Autorun command is refused: "C:\t".exe" (the program path holds a double quote, which no quoting carries through schtasks))"},
+        {"tab in the path", "Tool", "C:\\t\t.exe", {},
+            R"(Autorun command is refused: "C:\t\x09.exe" (the program path holds the control character \x09, which no quoting carries through schtasks))"},
+        {"quote in an argument", "Tool", "C:\\t.exe", {"ok", "a\"b"},
+            R"(Autorun command is refused: "a"b" (the argument holds a double quote, which no quoting carries through schtasks))"},
+        {"carriage return in an argument", "Tool", "C:\\t.exe", {"a\rb"},
+            R"(Autorun command is refused: "a\x0db" (the argument holds the control character \x0d, which no quoting carries through schtasks))"},
+        {"NUL in an argument", "Tool", "C:\\t.exe", {withNul("a", "b")},
+            R"(Autorun command is refused: "a\x00b" (the argument holds the control character \x00, which no quoting carries through schtasks))"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.label);
         const LogCapture capture;
         EXPECT_FALSE(Internal::AcceptTaskCommand(c.name, c.program, c.arguments));
-        EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 1u);
+        EXPECT_EQ(capture.messages(google::GLOG_ERROR), std::vector<std::string>{c.error});
     }
     const LogCapture capture;
     EXPECT_TRUE(Internal::AcceptTaskCommand("My Tool", "C:\\Program Files\\t.exe", {"a b", "", "C:\\x\\"}));
     EXPECT_TRUE(Internal::AcceptTaskName("Folder\\Task"));
-    EXPECT_FALSE(Internal::AcceptTaskName("a\"b"));
-    EXPECT_EQ(
-        capture.messages(google::GLOG_ERROR), std::vector<std::string>{"Autorun entry name is refused: \"a\"b\""});
+    EXPECT_TRUE(capture.messages(google::GLOG_ERROR).empty());
 }

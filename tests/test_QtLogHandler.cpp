@@ -133,8 +133,8 @@ TEST_F(QtLogHandlerTest, PrefixIsTheMessagesFileAndLine)
 {
     QMessageLogger("src/player/Decoder.cpp", 123, "decode").warning("late frame");
     QMessageLogger("a.cpp", -5, nullptr).warning("odd line");
-    // The text, as glog sees it, ends at the first U+0000; the forwarded text does not.
-    const QString withZero = QStringLiteral("kept") + QChar(0) + QStringLiteral("dropped");
+    // glog gets the whole text, a U+0000 written as \0; the forwarded text is unchanged.
+    const QString withZero = QStringLiteral("kept") + QChar(0) + QStringLiteral("after");
     qt_message_output(QtWarningMsg, QMessageLogContext("b.cpp", 7, nullptr, nullptr), withZero);
     QMessageLogger(nullptr, 0, nullptr)
         .warning("%s",
@@ -142,7 +142,7 @@ TEST_F(QtLogHandlerTest, PrefixIsTheMessagesFileAndLine)
             "e \xE6\x97\xA5");
 
     EXPECT_EQ(m_log.messages(google::GLOG_WARNING),
-        (std::vector<std::string>{"src/player/Decoder.cpp:123 late frame", "a.cpp:-5 odd line", "b.cpp:7 kept",
+        (std::vector<std::string>{"src/player/Decoder.cpp:123 late frame", "a.cpp:-5 odd line", "b.cpp:7 kept\\0after",
             "undefined:0 Gr\xC3\xBC\xC3\x9F"
             "e \xE6\x97\xA5"}));
     const auto seen = forwarded();
@@ -158,6 +158,25 @@ TEST_F(QtLogHandlerTest, WithoutPrefixTheRecordIsTheText)
     handler().SetEnabledLogFileNameAndLineNumber(false);
     QMessageLogger("src/a.cpp", 5, nullptr).warning("%s", "only \xC3\xA9");
     EXPECT_EQ(m_log.messages(google::GLOG_WARNING), (std::vector<std::string>{"only \xC3\xA9"}));
+}
+
+TEST_F(QtLogHandlerTest, ATextWithNulsIsLoggedWholeWithEachEscaped)
+{
+    const QChar nul(0);
+    const std::pair<QString, std::string> texts[] = {
+        {QStringLiteral("visible") + nul + QStringLiteral("after"), "visible\\0after"},
+        {nul + QStringLiteral("first"), "\\0first"},
+        {QStringLiteral("last") + nul, "last\\0"},
+        {QStringLiteral("two") + nul + nul + QStringLiteral("\xE9"), "two\\0\\0\xC3\xA9"},
+        {QString(nul), "\\0"},
+    };
+    handler().SetEnabledLogFileNameAndLineNumber(false);
+    std::vector<std::string> expected;
+    for (const auto& [text, record] : texts) {
+        qt_message_output(QtWarningMsg, QMessageLogContext(), text);
+        expected.push_back(record);
+    }
+    EXPECT_EQ(m_log.messages(google::GLOG_WARNING), expected);
 }
 
 TEST_F(QtLogHandlerTest, SeverityFollowsTheMessageType)

@@ -59,6 +59,24 @@ QVariant carrying(ISimpleModelObserver* observer)
     return QVariant::fromValue(observer);
 }
 
+// An index of `model` that index() would refuse to make (a row past the end, another
+// column), as a stale or hand-made index can be: only the model's own createIndex makes
+// one, reached here through a class that derives from the model's base.
+QModelIndex madeIndex(const QAbstractItemModel* model, int row, int column)
+{
+    struct Maker : QAbstractItemModel
+    {
+        static QModelIndex make(const QAbstractItemModel* of, int row, int column)
+        {
+            // The form with an id, the one overload that Qt 5 and Qt 6 declare alike.
+            const auto create =
+                static_cast<QModelIndex (QAbstractItemModel::*)(int, int, quintptr) const>(&Maker::createIndex);
+            return (of->*create)(row, column, 0);
+        }
+    };
+    return Maker::make(model, row, column);
+}
+
 // Everything through the QAbstractItemModel* that Create returns, as a view would.
 class SimpleModelTest : public ::testing::Test
 {
@@ -127,7 +145,18 @@ TEST_F(SimpleModelTest, IndexesOfOtherModelsAndMissingRowsGiveNothing)
 
     ASSERT_TRUE(subscribe(&a));
     EXPECT_FALSE(model->setData(foreign, QVariant(), clickRole));
+
+    const QModelIndex madeIndexes[] = {madeIndex(model, 3, 0), madeIndex(model, 0, 1)};
+    for (const QModelIndex& index : madeIndexes) {
+        SCOPED_TRACE(::testing::Message() << "row " << index.row() << ", column " << index.column());
+        ASSERT_TRUE(index.isValid());
+        ASSERT_EQ(index.model(), model);
+        for (const int role : {uidRole, titleRole, iconPathRole})
+            EXPECT_FALSE(model->data(index, role).isValid()) << "role " << role;
+        EXPECT_FALSE(model->setData(index, QVariant(), clickRole));
+    }
     EXPECT_EQ(journal, Journal{});
+    EXPECT_EQ(titleCalls, 0);
 }
 
 TEST_F(SimpleModelTest, ClickNotifiesEveryObserverInSubscriptionOrder)

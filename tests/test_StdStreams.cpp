@@ -23,6 +23,7 @@
 #include <tuple>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -87,12 +88,25 @@ QByteArray readToEnd(int fd)
     }
 }
 
-// The helper program with one of its standard descriptors (`targetFd`) on `destination`,
-// its standard input on a pipe from the test and its reports on a pipe to the test.
+// Where one of the helper program's standard descriptors goes: onto `destination`, or
+// closed if that is -1.
+struct Placement
+{
+    int fd;
+    int destination;
+};
+
+// The helper program with its standard descriptors placed as asked, its standard input on
+// a pipe from the test unless placed otherwise, and its reports on a pipe to the test.
+// `folder`, if given, is its second argument.
 class StreamsChild
 {
 public:
     StreamsChild(const char* scenario, int targetFd, int destination)
+        : StreamsChild(scenario, {{targetFd, destination}})
+    {}
+
+    StreamsChild(const char* scenario, const std::vector<Placement>& placements, const QByteArray& folder = {})
     {
         auto [inputRead, inputWrite] = makePipe();
         auto [reportRead, reportWrite] = makePipe();
@@ -100,9 +114,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         // dup2 clears close-on-exec on the copies the child keeps.
         posix_spawn_file_actions_adddup2(&actions, inputRead.get(), STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, destination, targetFd);
+        for (const Placement& placement : placements) {
+            if (placement.destination >= 0)
+                posix_spawn_file_actions_adddup2(&actions, placement.destination, placement.fd);
+            else
+                posix_spawn_file_actions_addclose(&actions, placement.fd);
+        }
         posix_spawn_file_actions_adddup2(&actions, reportWrite.get(), 3);
-        char* argv[] = {const_cast<char*>(ZQTUTIL_TEST_STD_STREAMS_CHILD), const_cast<char*>(scenario), nullptr};
+        QByteArray folderArgument = folder;
+        char* argv[] = {const_cast<char*>(ZQTUTIL_TEST_STD_STREAMS_CHILD), const_cast<char*>(scenario),
+            folder.isEmpty() ? nullptr : folderArgument.data(), nullptr};
         if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv, environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -133,6 +154,8 @@ public:
     }
 
     void sendLine() { EXPECT_EQ(write(m_input.get(), "\n", 1), 1); }
+    // Ends the child's standard input.
+    void closeInput() { m_input.reset(); }
 
     // The exit code, or -1 if the child did not exit normally.
     int exitCode()
@@ -150,19 +173,6 @@ private:
 };
 
 enum class Destination { File, Pipe, Terminal };
-
-std::string destinationName(Destination destination)
-{
-    switch (destination) {
-    case Destination::File:
-        return "File";
-    case Destination::Pipe:
-        return "Pipe";
-    case Destination::Terminal:
-        return "Terminal";
-    }
-    return {};
-}
 
 // Where a child's output goes: `childSide` is handed to the child, `testSide` is read.
 struct Sink
@@ -329,15 +339,79 @@ TEST(ConsoleOutputStream, FullDeviceDropsWrites)
     }
 }
 
+// A child started with one standard descriptor closed, whose next file would take its
+// number; `withoutNullDevice`: the null device cannot be opened, so nothing can take the
+// descriptor's place.
+struct ClosedCase
+{
+    int closedFd;
+    bool withoutNullDevice;
+};
+
+void PrintTo(const ClosedCase& row, std::ostream* os)
+{
+    *os << "descriptor " << row.closedFd << (row.withoutNullDevice ? ", no null device" : "");
+}
+
+std::string closedCaseName(const ::testing::TestParamInfo<ClosedCase>& info)
+{
+    const char* const names[] = {"Input", "Output", "Error"};
+    return std::string(names[info.param.closedFd]) + (info.param.withoutNullDevice ? "WithoutTheNullDevice" : "");
+}
+
+class ClosedStandardDescriptor : public ::testing::TestWithParam<ClosedCase>
+{
+};
+
+// The application's own file must not receive the console text, nor be read as input.
+TEST_P(ClosedStandardDescriptor, KeepsTheApplicationsFilesApart)
+{
+    const ClosedCase& row = GetParam();
+    QTemporaryDir folder;
+    QFile data(folder.filePath("data"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    ASSERT_EQ(data.write("the application's data"), 22);
+    data.close();
+    QFile standIn(folder.filePath("null"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.close();
+    // The other standard outputs go to a file of the test, away from its own output.
+    const Sink others = makeSink(Destination::File, folder);
+    std::vector<Placement> placements;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO})
+        placements.push_back({fd, fd == row.closedFd ? -1 : others.childSide.get()});
+    if (row.closedFd == STDIN_FILENO)
+        placements.push_back({STDIN_FILENO, -1});
+
+    StreamsChild child(row.withoutNullDevice ? "data-nonull" : "data", placements, QFile::encodeName(folder.path()));
+    ASSERT_TRUE(child.started());
+    child.closeInput();
+    const std::string report = child.readReport();
+    if (report == "no mount")
+        GTEST_SKIP() << "mounting not permitted here";
+    EXPECT_EQ(report, "read: ");
+    EXPECT_EQ(child.exitCode(), 0);
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data.readAll(), "the application's data");
+}
+
+INSTANTIATE_TEST_SUITE_P(StdStreams, ClosedStandardDescriptor,
+    ::testing::Values(ClosedCase{STDIN_FILENO, false}, ClosedCase{STDOUT_FILENO, false},
+        ClosedCase{STDERR_FILENO, false}, ClosedCase{STDIN_FILENO, true}, ClosedCase{STDOUT_FILENO, true},
+        ClosedCase{STDERR_FILENO, true}),
+    closedCaseName);
+
 struct FailedWriteCase
 {
+    const char* name;
     Destination destination;
+    const char* scenario;
     std::string report;
 };
 
 void PrintTo(const FailedWriteCase& row, std::ostream* os)
 {
-    *os << destinationName(row.destination);
+    *os << row.name;
 }
 
 class ConsoleStreamFailedWrite : public ::testing::TestWithParam<FailedWriteCase>
@@ -345,12 +419,13 @@ class ConsoleStreamFailedWrite : public ::testing::TestWithParam<FailedWriteCase
 };
 
 // What tells a console from a redirected stream here: a console that cannot take the
-// text is an error, a redirected stream drops it.
+// text is an error, a redirected stream drops it. A pipe without a reader ends no process,
+// whatever it does with SIGPIPE, and leaves that as it was.
 TEST_P(ConsoleStreamFailedWrite, ThrowsOnlyOnAConsole)
 {
     QTemporaryDir folder;
     Sink sink = makeSink(GetParam().destination, folder);
-    StreamsChild child("hangup", STDOUT_FILENO, sink.childSide.get());
+    StreamsChild child(GetParam().scenario, STDOUT_FILENO, sink.childSide.get());
     ASSERT_TRUE(child.started());
     sink.childSide.reset();
     ASSERT_EQ(child.readReport(), "ready");
@@ -362,6 +437,10 @@ TEST_P(ConsoleStreamFailedWrite, ThrowsOnlyOnAConsole)
 }
 
 INSTANTIATE_TEST_SUITE_P(StdStreams, ConsoleStreamFailedWrite,
-    ::testing::Values(FailedWriteCase{Destination::Terminal, "threw: Failed to write to console"},
-        FailedWriteCase{Destination::Pipe, "wrote"}),
-    [](const ::testing::TestParamInfo<FailedWriteCase>& info) { return destinationName(info.param.destination); });
+    ::testing::Values(
+        FailedWriteCase{"Terminal", Destination::Terminal, "hangup", "threw: Failed to write to console, none pending"},
+        FailedWriteCase{"Pipe", Destination::Pipe, "hangup", "wrote, none pending"},
+        FailedWriteCase{
+            "PipeWithAHandler", Destination::Pipe, "hangup-handler", "wrote, handler called 0 times, still installed"},
+        FailedWriteCase{"PipeWithOnePending", Destination::Pipe, "hangup-pending", "wrote, SIGPIPE pending"}),
+    [](const ::testing::TestParamInfo<FailedWriteCase>& info) { return std::string(info.param.name); });

@@ -196,7 +196,8 @@ TEST(UndoHandlerStack, LeavesTheStacksAliveWhenDestroyed)
 namespace {
 
 // An operation, and what a receiver of the first signal it forwards does meanwhile.
-enum class Operation { Push, Pop, Undo, Redo };
+// DestroyTop deletes the top stack itself, so that the one below becomes active.
+enum class Operation { Push, Pop, Undo, Redo, DestroyTop };
 enum class Reaction { DestroyHandler, DestroyTop, DestroyBelow, PushAnother, Pop, Undo };
 
 struct ReentryCase
@@ -208,10 +209,11 @@ struct ReentryCase
 std::vector<ReentryCase> ReentryCases()
 {
     std::vector<ReentryCase> cases;
-    for (int operation = 0; operation <= int(Operation::Redo); ++operation) {
+    for (int operation = 0; operation <= int(Operation::DestroyTop); ++operation) {
         for (int reaction = 0; reaction <= int(Reaction::Undo); ++reaction) {
             // QUndoStack does not survive being destroyed while it undoes or redoes.
-            const bool stackInUse = operation >= int(Operation::Undo) && reaction == int(Reaction::DestroyTop);
+            const bool stackInUse = (operation == int(Operation::Undo) || operation == int(Operation::Redo))
+                && reaction == int(Reaction::DestroyTop);
             if (!stackInUse)
                 cases.push_back({Operation(operation), Reaction(reaction)});
         }
@@ -221,7 +223,7 @@ std::vector<ReentryCase> ReentryCases()
 
 std::string ReentryName(const ::testing::TestParamInfo<ReentryCase>& info)
 {
-    static const char* const operations[] = {"Push", "Pop", "Undo", "Redo"};
+    static const char* const operations[] = {"Push", "Pop", "Undo", "Redo", "DestroyTop"};
     static const char* const reactions[] = {
         "DestroyHandler", "DestroyTop", "DestroyBelow", "PushAnother", "Pop", "Undo"};
     return std::string(operations[int(info.param.operation)]) + "_" + reactions[int(info.param.reaction)];
@@ -252,8 +254,21 @@ TEST_P(ReentrantReceiver, LeavesTheStackUsable)
     handler->push(newStack());
     QUndoStack* const pushed = newStack();
 
+    // Whatever a receiver does, the state it reads is whole: the active stack is a live one
+    // exactly when a stack is pushed.
+    const auto isLive = [&](QUndoStack* stack) {
+        return std::any_of(owned.begin(), owned.end(), [stack](const auto& live) { return live.get() == stack; });
+    };
+    const auto checkState = [&] {
+        if (!alive)
+            return;
+        EXPECT_EQ(handler->empty(), handler->activeStack() == nullptr);
+        EXPECT_TRUE(!handler->activeStack() || isLive(handler->activeStack())) << "the active stack is gone or going";
+    };
     bool reacted = false;
+    QUndoStack* poppedByReceiver = nullptr;
     const auto react = [&] {
+        checkState();
         if (std::exchange(reacted, true))
             return;
         switch (row.reaction) {
@@ -272,12 +287,14 @@ TEST_P(ReentrantReceiver, LeavesTheStackUsable)
             handler->push(newStack());
             break;
         case Reaction::Pop:
-            handler->pop();
+            poppedByReceiver = handler->pop();
+            EXPECT_TRUE(!poppedByReceiver || isLive(poppedByReceiver)) << "pop handed out a stack that is going";
             break;
         case Reaction::Undo:
             handler->undo();
             break;
         }
+        checkState();
     };
     for (auto signal :
         {&UndoHandlerStack::canUndoChanged, &UndoHandlerStack::canRedoChanged, &UndoHandlerStack::cleanChanged})
@@ -297,8 +314,15 @@ TEST_P(ReentrantReceiver, LeavesTheStackUsable)
     case Operation::Redo:
         handler->redo();
         break;
+    case Operation::DestroyTop:
+        owned[1].reset();
+        break;
     }
     ASSERT_TRUE(reacted) << "the operation forwarded a signal";
+    // The stack a receiver popped is the receiver's, alive.
+    if (poppedByReceiver) {
+        EXPECT_EQ(poppedByReceiver->count(), 2);
+    }
     if (!alive)
         return;
     // The active stack is a live one, and every stack left pops off cleanly.

@@ -231,7 +231,7 @@ std::optional<QStringList> parseExecStart(const QString& line)
     return words;
 }
 
-std::optional<QStringList> parseSystemdCommandLine(const QString& line)
+std::optional<QStringList> parseSystemdCommandLine(const QString& line, Variables variables)
 {
     QStringList words;
     int i = 0;
@@ -268,7 +268,7 @@ std::optional<QStringList> parseSystemdCommandLine(const QString& line)
                 word += line[i++];
             }
         }
-        if (!words.isEmpty()) {
+        if (!words.isEmpty() && variables == Variables::Expanded) {
             QString expanded;
             for (int j = 0; j < word.size(); ++j) {
                 if (word[j] == '$' && (++j == word.size() || word[j] != '$'))

@@ -32,11 +32,14 @@ std::optional<QStringList> parseExec(const QString& exec);
 // prefix before the program.
 std::optional<QStringList> parseExecStart(const QString& line);
 
+// Whether systemd expands variables in a command's arguments when it starts it: it does
+// unless the ExecStart starts with ":".
+enum class Variables { Expanded, Kept };
 // The command line systemd prints for a parsed ExecStart (systemd-analyze's debug dump,
 // "Command Line: ..."): words split at spaces, each bare or in double quotes with \" \\ \`
-// \$ \n \t \r escapes; then in the arguments "$$" made "$", as systemd does when it starts
-// the command, with no other "$" left.
-std::optional<QStringList> parseSystemdCommandLine(const QString& line);
+// \$ \n \t \r escapes; then, where variables are expanded, in the arguments "$$" made "$",
+// as systemd does when it starts the command, with no other "$" left.
+std::optional<QStringList> parseSystemdCommandLine(const QString& line, Variables variables = Variables::Expanded);
 
 // The Exec words of a desktop entry for `name`, after checking that it holds exactly the
 // keys Type=Application, Name and Exec in its one group.

@@ -131,6 +131,42 @@ TEST_P(StdStreamsOnWindows, APipeGetsTheExactUtf8BytesWithoutAByteOrderMark)
     EXPECT_EQ(bytes, QByteArray(ZQtUtilTest::kStreamsChildText));
 }
 
+// A pipe whose reader has gone: the write fails, and is dropped.
+TEST_P(StdStreamsOnWindows, APipeWithoutAReaderDropsTheText)
+{
+    Handle reader;
+    Handle writer;
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    ASSERT_TRUE(CreatePipe(reader.receive(), writer.receive(), &inherited, 0));
+    reader.reset();
+    EXPECT_EQ(runChild(scenario(), writer.get(), GetParam()), 0);
+}
+
+// A standard handle closed at start: its value may go to a file the program opens later,
+// which must not receive the console text.
+TEST_P(StdStreamsOnWindows, AClosedHandleNeverWritesToTheFileThatGetsItsValue)
+{
+    ASSERT_TRUE(m_temp.isValid());
+    QFile data(m_temp.filePath("data"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    ASSERT_EQ(data.write("the application's data"), 22);
+    data.close();
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const Handle target(CreateFileW(QDir::toNativeSeparators(m_temp.filePath("out.txt")).toStdWString().c_str(),
+        GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(target.get(), INVALID_HANDLE_VALUE);
+
+    const QString arguments = QStringLiteral("closed-%1 \"%2\"")
+                                  .arg(QString::fromLatin1(scenario()), QDir::toNativeSeparators(m_temp.path()));
+    ASSERT_EQ(runChild(arguments, target.get(), GetParam()), 0);
+    QFile report(m_temp.filePath("report"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    if (report.readAll() != "reused")
+        GTEST_SKIP() << "the system gave the closed handle's value to none of 64 files";
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data.readAll(), "the application's data");
+}
+
 INSTANTIATE_TEST_SUITE_P(StdStreamsOnWindows, StdStreamsOnWindows, ::testing::Values(Stream::Output, Stream::Error),
     [](const ::testing::TestParamInfo<Stream>& info) { return info.param == Stream::Output ? "Output" : "Error"; });
 

@@ -1,13 +1,15 @@
+// The "Registry" launcher on Linux: an XDG autostart entry, which desktop sessions start
+// at logon (inside a Flatpak sandbox, granted by the background portal).
 #include "Util/Platforms/AutoLauncherBackend_p.h"
 
 #include "Util/AutoLauncherRules_p.h"
+#include "Util/Platforms/linux/AutoLauncherFiles_p.h"
 #include "Util/Platforms/linux/Portal_p.h"
 
 #include <Util/Conversions.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <glog/logging.h>
@@ -88,16 +90,12 @@ bool AutoLauncherImpl::IsInAutorun(const QString& name)
 
 bool AutoLauncherImpl::AddToAutorun(const QString& name, const QString& programPath, const QStringList& arguments)
 {
-    if (!Internal::AcceptEntryName(name) || !Internal::AcceptDesktopEntryCommand(programPath, arguments))
+    if (!Internal::AcceptDesktopEntryName(name) || !Internal::AcceptDesktopEntryCommand(programPath, arguments))
         return false;
     if (Backend::InFlatpakSandbox() && !grantedInSandbox(name, programPath, arguments))
         return false;
     const QString path = entryPath(name);
-    // Written beside and renamed: a failure never leaves half an entry. Unbuffered, since
-    // QSaveFile commits (and so replaces the old entry) even when flushing its buffer fails.
-    QSaveFile file(path);
-    if (!QDir().mkpath(autostartFolder()) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || file.write(Internal::DesktopEntry(name, programPath, arguments)) < 0 || !file.commit()) {
+    if (!Backend::WriteWholeFile(path, Internal::DesktopEntry(name, programPath, arguments))) {
         LOG(ERROR) << "Autostart entry cannot be written: " << QStringToUtf8(path);
         return false;
     }

@@ -1,14 +1,15 @@
+// The "TaskScheduler" launcher on Linux: a systemd user unit, wanted by the graphical
+// session and enabled, queried and disabled with "systemctl --user".
 #include "Util/Platforms/AutoLauncherBackend_p.h"
 
 #include "Util/AutoLauncherRules_p.h"
+#include "Util/Platforms/linux/AutoLauncherFiles_p.h"
 
 #include <Util/Conversions.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <glog/logging.h>
@@ -68,23 +69,32 @@ bool AutoLauncherTaskSchedulerImpl::AddToAutorun(
     if (!Internal::AcceptUnitName(name) || !Internal::AcceptUnitCommand(programPath, arguments))
         return false;
     const QString unit = Internal::SystemdUnitName(name);
-    // Unbuffered: QSaveFile commits even when flushing its buffer fails (a full volume),
-    // replacing a working unit with half of one.
-    QSaveFile file(unitFolder() + '/' + unit);
-    if (!QDir().mkpath(unitFolder()) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || file.write(Internal::SystemdUnit(name, programPath, arguments)) < 0 || !file.commit()) {
-        LOG(ERROR) << Internal::s_taskAddFailedText << "the unit cannot be written to "
-                   << QStringToUtf8(file.fileName());
+    const QString path = unitFolder() + '/' + unit;
+    // Kept to be put back if enabling fails: an enabled unit of the same name is started
+    // from this file, and must not start the new program unless the add succeeded.
+    QFile existing(path);
+    std::optional<QByteArray> previous;
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly)) {
+            LOG(ERROR) << Internal::s_taskAddFailedText << "the unit cannot be read from " << QStringToUtf8(path);
+            return false;
+        }
+        previous = existing.readAll();
+        existing.close();
+    }
+    if (!Backend::WriteWholeFile(path, Internal::SystemdUnit(name, programPath, arguments))) {
+        LOG(ERROR) << Internal::s_taskAddFailedText << "the unit cannot be written to " << QStringToUtf8(path);
         return false;
     }
     const std::optional<int> exitCode = runSystemctl(QStringLiteral("enable"), unit, Internal::s_taskAddFailedText);
-    if (!exitCode)
-        return false;
-    if (*exitCode != 0) {
+    if (exitCode == 0)
+        return true;
+    if (exitCode)
         LOG(ERROR) << Internal::s_taskAddFailedText << "systemctl exited with code " << *exitCode;
-        return false;
-    }
-    return true;
+    if (previous ? !Backend::WriteWholeFile(path, *previous) : !QFile::remove(path))
+        LOG(ERROR) << Internal::s_taskAddFailedText << "the previous unit cannot be put back at "
+                   << QStringToUtf8(path);
+    return false;
 }
 
 bool AutoLauncherTaskSchedulerImpl::RemoveFromAutorun(const QString& name)

@@ -6,7 +6,15 @@ namespace Zelvan::Util::Backend {
 
 unsigned long StandardHandleId(StandardStream stream)
 {
-    return stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    switch (stream) {
+    case StandardStream::Input:
+        return STD_INPUT_HANDLE;
+    case StandardStream::Output:
+        return STD_OUTPUT_HANDLE;
+    case StandardStream::Error:
+        break;
+    }
+    return STD_ERROR_HANDLE;
 }
 
 StandardHandleKind ClassifyStandardHandle(unsigned long handleId)
@@ -14,10 +22,17 @@ StandardHandleKind ClassifyStandardHandle(unsigned long handleId)
     const HANDLE handle = GetStdHandle(handleId);
     if (handle == INVALID_HANDLE_VALUE)
         return StandardHandleKind::Invalid;
-    // FILE_TYPE_UNKNOWN also covers a null handle (a process without a console).
-    const DWORD type = GetFileType(handle);
-    if (type == FILE_TYPE_UNKNOWN)
+    // A process without a console has a null handle, which no file ever gets: writes to it
+    // fail until the application attaches a console or sets a handle.
+    if (!handle)
         return StandardHandleKind::NotConsole;
+    SetLastError(NO_ERROR);
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN) {
+        // A handle that was closed, or never valid in this process: its value may go to
+        // the next file the application opens.
+        return GetLastError() == NO_ERROR ? StandardHandleKind::NotConsole : StandardHandleKind::Closed;
+    }
     // A character device is a console only if it has a console mode (NUL has none).
     DWORD mode = 0;
     if ((type & ~static_cast<DWORD>(FILE_TYPE_REMOTE)) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode))
