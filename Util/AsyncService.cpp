@@ -1,14 +1,20 @@
+// The members that code built against 1.1 calls from its copies of the inline ones, which
+// the header declares for this file alone (they are defined at its end).
+#define ZQTUTIL_ASYNCSERVICE_1_1_ABI
 #include "Util/AsyncService.h"
 
 #include "Util/SleepBlocker.h"
+#include "Util/TaskbarProgress_p.h"
 #include "Util/ThreadSanitizer_p.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <optional>
 #include <unordered_map>
@@ -42,6 +48,7 @@ struct TaskOptions
 {
     QString keepAwakeReason;
     std::chrono::milliseconds progressInterval{0};
+    QPointer<QWidget> taskbarWindow;
     // Made when the job starts, if progressInterval asks for it.
     std::unique_ptr<ProgressCoalescer> coalescer;
 };
@@ -259,6 +266,8 @@ void AsyncService::Impl::run(Task* task)
     if (!registration)
         return;
     const TaskOptions* const options = registration->options.get();
+    if (options && options->taskbarWindow)
+        Internal::ShowProgressOnTaskbar(task, options->taskbarWindow);
     if (options && options->progressInterval.count() > 0) {
         registration->options->coalescer = std::make_unique<ProgressCoalescer>(options->progressInterval);
         QObject::connect(&options->coalescer->timer, &QTimer::timeout, [this, task] { deliverCoalesced(task); });
@@ -450,6 +459,42 @@ AsyncService::TaskRunner& AsyncService::TaskRunner::coalesceProgress(std::chrono
     if (TaskOptions* options = task ? task->service->m_impl->optionsOf(task) : nullptr)
         options->progressInterval = interval;
     return *this;
+}
+
+AsyncService::TaskRunner& AsyncService::TaskRunner::showProgressOn(QWidget* window)
+{
+    if (TaskOptions* options = task && window ? task->service->m_impl->optionsOf(task) : nullptr)
+        options->taskbarWindow = window;
+    return *this;
+}
+
+// Code built against 1.1 calls these from its own copies of the inline members. Its
+// reportProgress sends every value through offer(), since the field it reads there is never
+// null; report() is what it would call otherwise.
+
+void AsyncService::report(Task* task, int value)
+{
+    m_impl->ownerInbox->post([this, task, value] {
+        if (m_impl->registrationOf(task))
+            m_impl->deliverProgress(task, value);
+    });
+}
+
+void AsyncService::setKeepAwake(Task* task, const QString& reason)
+{
+    if (TaskOptions* options = m_impl->optionsOf(task))
+        options->keepAwakeReason = reason;
+}
+
+void AsyncService::setProgressInterval(Task* task, std::chrono::milliseconds interval)
+{
+    if (TaskOptions* options = m_impl->optionsOf(task))
+        options->progressInterval = interval;
+}
+
+void AsyncService::offer(Reporter* reporter, int value)
+{
+    report(reporter, value);
 }
 
 } // namespace Zelvan::Util

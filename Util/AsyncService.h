@@ -106,6 +106,11 @@ public:
         bool isCancelled() const { return cancelled.load(); }
         /// Throws AsyncService::Cancelled once cancellation was requested.
         void throwIfCancelled() const;
+
+    private:
+        // Where 1.1 kept the task's options. Code built against 1.1 reads it in its own copy
+        // of reportProgress and, since it is never null, sends each value through offer().
+        const void* m_options11 = this;
     };
 
     /// Returned by post: sets the task's callbacks, then starts the task when it is
@@ -120,20 +125,14 @@ public:
         /// Holds `posted` (may be null); post makes runners.
         explicit TaskRunner(Task* posted) : task(posted) {}
         /// Takes the task over from `other`, which then holds null.
-        TaskRunner(TaskRunner&& other) noexcept : task(other.task), m_taskbar(std::move(other.m_taskbar))
-        {
-            other.task = nullptr;
-        }
+        TaskRunner(TaskRunner&& other) noexcept : task(other.task) { other.task = nullptr; }
         TaskRunner(const TaskRunner&) = delete;
         TaskRunner& operator=(const TaskRunner&) = delete;
         TaskRunner& operator=(TaskRunner&&) = delete;
         ~TaskRunner()
         {
-            if (!task)
-                return;
-            if (m_taskbar)
-                showOnTaskbar();
-            task->service->run(task);
+            if (task)
+                task->service->run(task);
         }
 
         /// Sets Task::onFinished; returns this runner, for chaining.
@@ -161,11 +160,6 @@ public:
         ZQTUTIL_EXPORT TaskRunner& showProgressOn(QWidget* window);
 
     private:
-        struct TaskbarWindow;
-
-        // Ties the task's callbacks to the taskbar, as it starts.
-        ZQTUTIL_EXPORT void showOnTaskbar();
-
         template <class F>
         TaskRunner& set(F Task::*field, F f)
         {
@@ -173,9 +167,6 @@ public:
                 task->*field = std::move(f);
             return *this;
         }
-
-        // Set by showProgressOn.
-        std::shared_ptr<TaskbarWindow> m_taskbar;
     };
 
     /// Thrown by a job to end as cancelled.
@@ -225,6 +216,13 @@ private:
     // What TaskRunner's destructor and Reporter::reportProgress call.
     void run(Task* task);
     void report(Reporter* reporter, int value);
+#if defined(ZQTUTIL_ASYNCSERVICE_1_1_ABI)
+    // What the inline members of code built against 1.1 call, defined for that code only.
+    void report(Task* task, int value);
+    void setKeepAwake(Task* task, const QString& reason);
+    void setProgressInterval(Task* task, std::chrono::milliseconds interval);
+    void offer(Reporter* reporter, int value);
+#endif
 
     const std::unique_ptr<Impl> m_impl;
 };

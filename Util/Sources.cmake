@@ -159,6 +159,7 @@ set(ZQTUTIL_HEADERS
     SystemInfo.h
     SystemUtils.h
     TaskbarProgress.h
+    TaskbarProgress_p.h
     TemporaryDir.h
     ThreadSanitizer_p.h
     TimeUpdater.h

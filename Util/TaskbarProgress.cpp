@@ -1,5 +1,7 @@
 #include "Util/TaskbarProgress.h"
 
+#include "Util/TaskbarProgress_p.h"
+
 #include "Util/AsyncService.h"
 #include "Util/Platforms/TaskbarProgressBackend_p.h"
 
@@ -199,26 +201,9 @@ private:
 
 } // namespace
 
-struct AsyncService::TaskRunner::TaskbarWindow
+void Internal::ShowProgressOnTaskbar(AsyncService::Task* task, QWidget* window)
 {
-    QPointer<QWidget> window;
-};
-
-AsyncService::TaskRunner& AsyncService::TaskRunner::showProgressOn(QWidget* window)
-{
-    if (task && window)
-        m_taskbar = std::make_shared<TaskbarWindow>(TaskbarWindow{window});
-    return *this;
-}
-
-void AsyncService::TaskRunner::showOnTaskbar()
-{
-    QWidget* const window = m_taskbar->window;
-    m_taskbar.reset();
-    if (!window)
-        return;
     const auto entry = std::make_shared<TaskEntry>(window);
-    Task* const started = task;
     // Each callback shows its part first: the task's own may end the service.
     task->onProgress = [entry, own = std::move(task->onProgress)](int value) {
         entry->setValue(value);
@@ -227,8 +212,8 @@ void AsyncService::TaskRunner::showOnTaskbar()
     };
     // A failed job without onError, and a cancelled one without onCancelled, end in
     // onFinished, which is therefore always there; the others only where the task has them.
-    task->onFinished = [entry, started, own = std::move(task->onFinished)] {
-        entry->end(started->error != nullptr);
+    task->onFinished = [entry, task, own = std::move(task->onFinished)] {
+        entry->end(task->error != nullptr);
         if (own)
             own();
     };
