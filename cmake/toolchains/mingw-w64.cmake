@@ -1,9 +1,12 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 (posix threads), the programs
 # run under Wine. The dependencies come from a Windows sysroot (scripts/windows-sysroot
 # prints its folder): pass it as ZQTUTIL_WINDOWS_SYSROOT, or set the variable of that name
-# in the environment.
+# in the environment. Both Windows Qts of the sysroot (qt5/, and qt6/ where it holds one) are
+# on the search path, so the project's own find_package(Qt5) or find_package(Qt6) decides:
 #   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake \
-#         -DZQTUTIL_WINDOWS_SYSROOT="$(scripts/windows-sysroot)"
+#         -DZQTUTIL_WINDOWS_SYSROOT="$(scripts/windows-sysroot)" [-DZQTUTIL_QT_MAJOR=6]
+# Qt 6 has no tools of its own here: it runs the host's moc, rcc and uic (Debian's
+# qt6-base-dev-tools of the same version), as its CMake package remembers.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -21,7 +24,7 @@ endif()
 # Try-compile projects run this file again: hand them the sysroot too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQTUTIL_WINDOWS_SYSROOT)
 
-set(ZQTUTIL_WINDOWS_PREFIXES qt5 glog gtest boost)
+set(ZQTUTIL_WINDOWS_PREFIXES qt5 qt6 glog gtest boost)
 list(TRANSFORM ZQTUTIL_WINDOWS_PREFIXES PREPEND "${ZQTUTIL_WINDOWS_SYSROOT}/")
 
 # Programs from the host; libraries, headers and packages only from the sysroot, the
@@ -42,8 +45,10 @@ foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
     get_filename_component(runtimeFolder "${runtimePath}" DIRECTORY)
     list(APPEND dllFolders "${runtimeFolder}")
 endforeach()
-list(APPEND dllFolders "${ZQTUTIL_WINDOWS_SYSROOT}/qt5/bin" "${ZQTUTIL_WINDOWS_SYSROOT}/glog/bin"
-    "${ZQTUTIL_WINDOWS_SYSROOT}/boost/lib" "${CMAKE_BINARY_DIR}/bin")
+# The two Qts' DLLs have names of their own (Qt5Core.dll, Qt6Core.dll): both folders can be
+# on the path.
+list(APPEND dllFolders "${ZQTUTIL_WINDOWS_SYSROOT}/qt5/bin" "${ZQTUTIL_WINDOWS_SYSROOT}/qt6/bin"
+    "${ZQTUTIL_WINDOWS_SYSROOT}/glog/bin" "${ZQTUTIL_WINDOWS_SYSROOT}/boost/lib" "${CMAKE_BINARY_DIR}/bin")
 foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
     list(APPEND dllFolders "${prefix}/bin")
 endforeach()
