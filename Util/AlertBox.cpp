@@ -1,5 +1,6 @@
 #include "Util/AlertBox.h"
 
+#include "Util/Platforms/AlertBoxBackend_p.h"
 #include "Util/WidgetStyle.h"
 
 #include <Base/App/ILinksOpener.h>
@@ -16,8 +17,11 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <glog/logging.h>
+
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace Zelvan::Util {
 
@@ -71,13 +75,26 @@ QMessageBox::StandardButton standardButtonNamed(const QString& name)
     return QMessageBox::NoButton;
 }
 
-// Where the answer kept for `key` lives; empty for a key that names nothing: empty, or only
-// slashes, which QSettings would read as the whole group.
+// Where the answer kept for `key` lives, as QSettings reads the key (no empty part between
+// its slashes); empty for a key that names nothing: empty, or only slashes, which QSettings
+// would read as the whole group.
 QString answerKey(const QString& key)
 {
-    if (QString(key).remove('/').isEmpty())
+    const QString normalized = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    if (normalized.isEmpty())
         return QString();
-    return QStringLiteral("DontAskAgain/") + key;
+    return QStringLiteral("DontAskAgain/") + normalized;
+}
+
+// Writes what `settings` holds; false, with an ERROR line naming `what` and the store, if
+// the store could not take it (a read-only file or key, a full volume).
+bool saved(QSettings& settings, const char* what)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    LOG(ERROR) << what << settings.fileName().toStdString();
+    return false;
 }
 
 // Whether `box` may keep or use `answer` by the rule of "Don't ask again".
@@ -244,20 +261,28 @@ QMessageBox::StandardButton AlertBox::GetStoredAnswer(const QString& key)
     const QString where = answerKey(key);
     if (where.isEmpty())
         return NoButton;
-    const StandardButton answer = standardButtonNamed(QSettings().value(where).toString());
+    // Read as a text where QSettings keeps it, never through QSettings::value(), which
+    // decodes what it finds: a damaged or hostile value there could end the process.
+    const std::optional<QString> text = Backend::ReadStoredText(QSettings(), where);
+    const StandardButton answer = text ? standardButtonNamed(*text) : NoButton;
     return answer == Cancel ? NoButton : answer;
 }
 
 void AlertBox::ForgetAnswer(const QString& key)
 {
     const QString where = answerKey(key);
-    if (!where.isEmpty())
-        QSettings().remove(where);
+    if (where.isEmpty())
+        return;
+    QSettings settings;
+    settings.remove(where);
+    saved(settings, "Don't ask again answer cannot be forgotten: ");
 }
 
 void AlertBox::ForgetAllAnswers()
 {
-    QSettings().remove(QStringLiteral("DontAskAgain"));
+    QSettings settings;
+    settings.remove(QStringLiteral("DontAskAgain"));
+    saved(settings, "Don't ask again answers cannot be forgotten: ");
 }
 
 QMessageBox::StandardButton AlertBox::RecallAnswer() const
@@ -275,8 +300,15 @@ void AlertBox::KeepAnswer()
     if (!offer || !offer->checkBox || checkBox() != offer->checkBox || !offer->checkBox->isChecked())
         return;
     const StandardButton answer = standardButton(clickedButton());
-    if (mayKeep(*this, answer, offer->stored))
-        QSettings().setValue(answerKey(offer->key), standardButtonName(answer));
+    if (!mayKeep(*this, answer, offer->stored))
+        return;
+    const QString where = answerKey(offer->key);
+    QSettings settings;
+    settings.setValue(where, standardButtonName(answer));
+    // QSettings would keep an answer it could not write for the rest of the process, and
+    // write it whenever a later sync succeeds; it goes instead, and the box asks again.
+    if (!saved(settings, "Don't ask again answer cannot be saved: "))
+        settings.remove(where);
 }
 
 void AlertBox::SetWidth(int width)

@@ -35,6 +35,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     WindowSystem.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/AlertBox.cpp
     Platforms/win/AutoLauncherImpl.cpp
     Platforms/win/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/win/DVDUtils.cpp
@@ -47,6 +48,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/SystemUtils.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/AlertBox.cpp
     Platforms/linux/AutoLauncherImpl.cpp
     Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/linux/DVDUtils.cpp
@@ -114,6 +116,7 @@ set(ZQTUTIL_HEADERS
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    Platforms/AlertBoxBackend_p.h
     Platforms/AutoLauncherBackend_p.h
     Platforms/DVDUtilsBackend_p.h
     Platforms/FileUtilsBackend_p.h
