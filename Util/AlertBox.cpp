@@ -1,5 +1,6 @@
 #include "Util/AlertBox.h"
 
+#include "Util/Compat/HighDpiPixmaps_p.h"
 #include "Util/Platforms/AlertBoxBackend_p.h"
 #include "Util/WidgetStyle.h"
 
@@ -13,9 +14,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <glog/logging.h>
 
@@ -32,7 +37,59 @@ namespace {
 // looks them up under the class's full name.
 const char* const s_informationTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Information");
 const char* const s_errorTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Error");
-const char* const s_dontAskAgainText = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Don't ask again");
+const char* const s_dontAskAgainText = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "&Don't ask again");
+
+// The device pixel ratio the box's pictures are drawn at: its window's, or before it has one,
+// that of the window it belongs to, else of its screen; 1 where QIcon would use 1.
+qreal pictureRatio(const QWidget& box)
+{
+    if (!Compat::UsesHighDpiPixmaps())
+        return 1;
+    QWindow* window = box.windowHandle();
+    if (!window && box.parentWidget())
+        window = box.parentWidget()->window()->windowHandle();
+    return window ? window->devicePixelRatio() : box.screen()->devicePixelRatio();
+}
+
+// The picture of `resource` for `ratio` device pixels per pixel, chosen as QIcon chooses
+// among a file and its variants of two and three times the pixels ("name@2x.png",
+// "name@3x.png"): the smallest with enough pixels, else the largest there is; scaled down
+// to exactly enough, and drawn at the size of the file itself. Null if the file does not load.
+QPixmap pictureForRatio(const QString& resource, qreal ratio)
+{
+    QPixmap picture;
+    if (!picture.load(resource, "PNG"))
+        return picture;
+    const QSize size = picture.size();
+    const QSize wanted = size * ratio;
+    const int dot = resource.lastIndexOf(QLatin1Char('.'));
+    for (int times = 2; times <= 3 && picture.width() < wanted.width(); ++times) {
+        QPixmap variant;
+        if (variant.load(QString(resource).insert(dot, QStringLiteral("@%1x").arg(times)), "PNG"))
+            picture = variant;
+    }
+    if (picture.width() > wanted.width())
+        picture = picture.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(qreal(picture.width()) / size.width());
+    return picture;
+}
+
+// Whether `label` shows a link, which its text can hold only as rich text.
+bool showsLinks(const QLabel& label)
+{
+    const Qt::TextFormat format = label.textFormat();
+    if (format != Qt::RichText && (format != Qt::AutoText || !Qt::mightBeRichText(label.text())))
+        return false;
+    QTextDocument document;
+    document.setHtml(label.text());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isAnchor())
+                return true;
+        }
+    }
+    return false;
+}
 
 const std::map<QMessageBox::StandardButton, QString>& standardButtonNames()
 {
@@ -324,8 +381,15 @@ void AlertBox::SetWidth(int width)
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (!grid)
         return;
-    if (!m_widthSpacer)
+    if (!m_widthSpacer) {
         m_widthSpacer = ::Util::createSpacer(this, "widthSpacer");
+        // Hidden, so that assistive technology does not offer it as an empty frame; the
+        // layout keeps its room all the same.
+        QSizePolicy policy = m_widthSpacer->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_widthSpacer->setSizePolicy(policy);
+        m_widthSpacer->hide();
+    }
     m_widthSpacer->setFixedSize(width, 0);
     grid->addWidget(m_widthSpacer, grid->rowCount() - 1, 0, 1, grid->columnCount(), Qt::Alignment());
     // QMessageBox replaces its grid whenever its icon or texts change; the spacer goes
@@ -366,7 +430,7 @@ int AlertBox::GetUseDefaultLevelIcon() const
     return m_useDefaultLevelIcon ? 1 : 0;
 }
 
-QPixmap AlertBox::GetPixmapForLevel(Level level)
+QPixmap AlertBox::GetPixmapForLevel(Level level, qreal devicePixelRatio)
 {
     const char* resource = nullptr;
     switch (level) {
@@ -380,10 +444,7 @@ QPixmap AlertBox::GetPixmapForLevel(Level level)
         resource = ":/MessageBox/question_icon.png";
         break;
     }
-    QPixmap pixmap;
-    if (resource)
-        pixmap.load(QString::fromLatin1(resource), "PNG");
-    return pixmap;
+    return resource ? pictureForRatio(QString::fromLatin1(resource), devicePixelRatio) : QPixmap();
 }
 
 void AlertBox::SetDefaultButtonNames()
@@ -432,7 +493,7 @@ void AlertBox::SetDialogSubStyle(Level level)
 void AlertBox::UpdateDefaultIcon()
 {
     if (iconPixmap().isNull() && icon() == NoIcon && m_useDefaultLevelIcon)
-        setIconPixmap(GetPixmapForLevel(m_level));
+        setIconPixmap(GetPixmapForLevel(m_level, pictureRatio(*this)));
 }
 
 void AlertBox::Repolish()
@@ -451,6 +512,12 @@ void AlertBox::PrepareToShow()
     SetButtonsSubStyle();
     UpdateDefaultIcon();
     Repolish();
+    // Links reachable by Tab, the focused one opened by Enter. Labels get the flags of the
+    // box's style whenever it changes, so they are given again each time.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (showsLinks(*label))
+            label->setTextInteractionFlags(label->textInteractionFlags() | Qt::LinksAccessibleByKeyboard);
+    }
 }
 
 } // namespace Zelvan::Util

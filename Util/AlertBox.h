@@ -147,7 +147,7 @@ public:
     int GetUseDefaultLevelIcon() const;
 
 private:
-    static QPixmap GetPixmapForLevel(Level level);
+    static QPixmap GetPixmapForLevel(Level level, qreal devicePixelRatio);
     void SetDefaultButtonNames();
     void SetButtonsSubStyle();
     void SetDialogSubStyle(Level level);

@@ -69,10 +69,12 @@ set(ZQTUTIL_LINUX_SOURCES
 # portable code, Platforms/linux/qt5 and qt6 for the Linux backend. Windows builds on Qt 5.
 set(ZQTUTIL_QT5_SOURCES
     Compat/qt5/FontDatabase.cpp
+    Compat/qt5/HighDpiPixmaps.cpp
     Compat/qt5/PatternValidator.cpp
 )
 set(ZQTUTIL_QT6_SOURCES
     Compat/qt6/FontDatabase.cpp
+    Compat/qt6/HighDpiPixmaps.cpp
     Compat/qt6/PatternValidator.cpp
 )
 set(ZQTUTIL_LINUX_QT5_SOURCES
@@ -101,6 +103,7 @@ set(ZQTUTIL_HEADERS
     AutoLauncher.h
     AutoLauncherRules_p.h
     Compat/FontDatabase_p.h
+    Compat/HighDpiPixmaps_p.h
     Compat/PatternValidator_p.h
     Conversions.h
     DVDUtils.h

@@ -39,7 +39,8 @@ std::optional<QString> ReadStoredText(const QSettings& settings, const QString& 
     if (name == QLatin1String("Default") || name == QLatin1String("."))
         name.clear();
 
-    const Internal::RegistryKey registryKey(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(path.utf16()), KEY_READ);
+    const Internal::RegistryKey registryKey(
+        HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(path.utf16()), KEY_READ);
     if (!registryKey.isOpen())
         return std::nullopt;
     wchar_t buffer[s_maxTextUnits] = {};
@@ -51,8 +52,9 @@ std::optional<QString> ReadStoredText(const QSettings& settings, const QString& 
         || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
     // As QSettings reads a text: up to its first NUL.
-    const wchar_t* const end = buffer + std::min<DWORD>(size / sizeof(wchar_t), s_maxTextUnits);
-    return QString::fromWCharArray(buffer, int(std::find(buffer, static_cast<const wchar_t*>(end), L'\0') - buffer));
+    const wchar_t* const begin = buffer;
+    const wchar_t* const end = begin + std::min<DWORD>(size / sizeof(wchar_t), s_maxTextUnits);
+    return QString::fromWCharArray(begin, int(std::find(begin, end, L'\0') - begin));
 }
 
 } // namespace Zelvan::Util::Backend

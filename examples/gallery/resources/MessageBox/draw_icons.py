@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the gallery's message-box icons (info, error, question) as 48x48 PNGs.
+"""Draws the gallery's message-box icons (info, error, question) as 48x48 PNGs, and as
+96x96 ones for screens of two device pixels per pixel ("name@2x.png").
 
 Standard library only: each picture is a set of shapes given as "is this point inside"
-functions, sampled 4x4 per pixel for smooth edges. Run it in this folder to redraw them.
+functions on a 48x48 grid, sampled 4x4 per pixel for smooth edges. Run it in this folder
+to redraw them.
 """
 import math
 import struct
@@ -38,33 +40,34 @@ def union(*shapes):
     return lambda x, y: any(shape(x, y) for shape in shapes)
 
 
-def coverage(shape, px, py):
+def coverage(shape, px, py, scale):
     hits = 0
     for sy in range(SAMPLES):
         for sx in range(SAMPLES):
-            if shape(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES):
+            if shape((px + (sx + 0.5) / SAMPLES) / scale, (py + (sy + 0.5) / SAMPLES) / scale):
                 hits += 1
     return hits / (SAMPLES * SAMPLES)
 
 
-def draw(background, glyph):
+def draw(background, glyph, scale):
+    """The picture at `scale` device pixels per grid unit."""
     disc = circle(24, 24, 22)
     rows = []
-    for py in range(SIZE):
+    for py in range(SIZE * scale):
         row = bytearray([0])  # PNG filter: none
-        for px in range(SIZE):
-            alpha = coverage(disc, px, py)
-            white = coverage(glyph, px, py)
+        for px in range(SIZE * scale):
+            alpha = coverage(disc, px, py, scale)
+            white = coverage(glyph, px, py, scale)
             rgb = [round(c * (1 - white) + 255 * white) for c in background]
             row += bytes(rgb + [round(255 * alpha)])
         rows.append(bytes(row))
     return b"".join(rows)
 
 
-def png(pixels):
+def png(pixels, scale):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    header = struct.pack(">IIBBBBB", SIZE * scale, SIZE * scale, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels, 9))
             + chunk(b"IEND", b""))
 
@@ -79,5 +82,6 @@ ICONS = {
 
 if __name__ == "__main__":
     for name, (background, glyph) in ICONS.items():
-        with open(name, "wb") as out:
-            out.write(png(draw(background, glyph)))
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            with open(name.replace(".png", suffix + ".png"), "wb") as out:
+                out.write(png(draw(background, glyph, scale), scale))
