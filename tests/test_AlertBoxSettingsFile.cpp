@@ -93,8 +93,8 @@ protected:
     // abort, a stack overflow) fails its case instead of the suite; nothing if it did.
     static std::optional<QMessageBox::StandardButton> storedInAChild(const QString& key)
     {
-        const std::optional<QByteArray> report = ZQtUtilTest::RunInForkedChild(
-            [&] { return QByteArray::number(int(AlertBox::GetStoredAnswer(key))); });
+        const std::optional<QByteArray> report =
+            ZQtUtilTest::RunInForkedChild([&] { return QByteArray::number(int(AlertBox::GetStoredAnswer(key))); });
         if (!report)
             return std::nullopt;
         return QMessageBox::StandardButton(report->toInt());
@@ -196,8 +196,7 @@ TEST_F(AlertBoxSettingsFile, AnAnswerThatCannotBeSavedIsNotKept)
             QFile filler(m_folder + "/filler");
             ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
             const QByteArray block(4096, 'x');
-            while (filler.write(block) == block.size() && filler.flush()) {
-            }
+            while (filler.write(block) == block.size() && filler.flush()) {}
         }
 
         ZQtUtilTest::LogCapture capture;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QValidator>
 
@@ -119,7 +120,6 @@ TEST(ValidationInputDialog, BuildsItsNamedWidgetTree)
     auto* content = qobject_cast<ZVBoxLayout*>(parts.contentFrame->layout());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->contentsMargins(), QMargins());
-    EXPECT_EQ(content->spacing(), 0);
     ASSERT_EQ(content->count(), 4);
     EXPECT_EQ(content->itemAt(0)->widget(), parts.label);
     EXPECT_EQ(content->itemAt(1)->widget(), parts.lineEdit);
@@ -129,42 +129,102 @@ TEST(ValidationInputDialog, BuildsItsNamedWidgetTree)
 
     auto* outer = qobject_cast<ZVBoxLayout*>(dialog.layout());
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(outer->contentsMargins(), QMargins());
-    EXPECT_EQ(outer->spacing(), 0);
     ASSERT_EQ(outer->count(), 2);
     EXPECT_EQ(outer->itemAt(0)->widget(), parts.contentFrame);
     EXPECT_EQ(outer->itemAt(1)->widget(), parts.buttonBox);
 }
 
-TEST(ValidationInputDialog, AnEmptyTextIsNotCheckedUntilEdited)
+TEST(ValidationInputDialog, TheStyleSpacesItUnlessAStyleSheetDoes)
 {
+    struct Row
+    {
+        const char* name;
+        const char* applicationSheet;
+        const char* parentSheet;
+        bool styleSpaces;
+    };
+    const Row rows[] = {
+        {"no style sheet", "", "", true},
+        {"the application's style sheet", "QLabel { color: black; }", "", false},
+        {"a style sheet of the window it belongs to", "", "QLabel { color: black; }", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The dialog belongs to the active window, which headless Weston never names.
+        if (*row.parentSheet && QGuiApplication::platformName() == "wayland")
+            continue;
+        qApp->setStyleSheet(row.applicationSheet);
+        QWidget window;
+        window.setStyleSheet(row.parentSheet);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(*row.parentSheet == '\0' || QTest::qWaitForWindowActive(&window));
+        Checks checks;
+        ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+        const QStyle* style = dialog.style();
+        const QMargins styleMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog),
+            style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, &dialog),
+            style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &dialog),
+            style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &dialog));
+        const int styleSpacing = style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &dialog);
+        ASSERT_GT(styleMargins.left(), 0);
+        const DialogParts parts(dialog);
+        EXPECT_EQ(dialog.layout()->contentsMargins(), row.styleSpaces ? styleMargins : QMargins());
+        EXPECT_EQ(dialog.layout()->spacing(), row.styleSpaces ? styleSpacing : 0);
+        EXPECT_EQ(parts.contentFrame->layout()->spacing(), row.styleSpaces ? styleSpacing : 0);
+        qApp->setStyleSheet(QString());
+    }
+}
+
+namespace {
+
+struct StartRow
+{
+    const char* name;
+    const char* text;
+    bool accept;
+    const char* message;
+    // expected
+    const char* checked;
+    bool okEnabled;
+    const char* hint;
+};
+
+void PrintTo(const StartRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class StartingText : public ::testing::TestWithParam<StartRow>
+{
+};
+
+} // namespace
+
+TEST_P(StartingText, IsCheckedWhateverItIs)
+{
+    const StartRow& row = GetParam();
     Checks checks;
-    checks.accept = false;
-    ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+    checks.accept = row.accept;
+    checks.acceptMessage = row.message;
+    ValidationInputDialog dialog("Title", "Label", row.text, checks.validator(), checks.warning());
     const DialogParts parts(dialog);
-    EXPECT_TRUE(checks.asked.empty());
-    EXPECT_TRUE(parts.ok->isEnabled());
-    EXPECT_TRUE(parts.errorLabel->isHidden());
-    EXPECT_FALSE(parts.lineEdit->property("styleHint").isValid());
+    EXPECT_EQ(checks.asked, std::vector<QString>{row.checked}) << "checked once, simplified";
+    EXPECT_EQ(parts.lineEdit->text(), row.text) << "the line edit keeps what was given";
+    EXPECT_EQ(parts.ok->isEnabled(), row.okEnabled);
+    EXPECT_EQ(parts.errorLabel->isHidden(), row.accept);
+    EXPECT_EQ(parts.errorLabel->text(), row.message);
+    EXPECT_EQ(parts.hint(), row.hint);
 
     parts.lineEdit->setText("x");
-    EXPECT_EQ(checks.asked, std::vector<QString>{"x"});
-    EXPECT_FALSE(parts.ok->isEnabled());
+    EXPECT_EQ(checks.asked.back(), "x");
 }
 
-TEST(ValidationInputDialog, AnInitialTextIsCheckedAtOnce)
-{
-    Checks checks;
-    checks.accept = false;
-    checks.acceptMessage = "Too short";
-    ValidationInputDialog dialog("Title", "Label", "  ab ", checks.validator(), checks.warning());
-    const DialogParts parts(dialog);
-    EXPECT_EQ(checks.asked, std::vector<QString>{"ab"});
-    EXPECT_EQ(parts.lineEdit->text(), "  ab ") << "the line edit keeps what was given";
-    EXPECT_FALSE(parts.ok->isEnabled());
-    EXPECT_EQ(parts.errorLabel->text(), "Too short");
-    EXPECT_EQ(parts.hint(), "error");
-}
+INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, StartingText,
+    ::testing::Values(StartRow{"EmptyAndRefused", "", false, "A name, please.", "", false, "error"},
+        StartRow{"Valid", "notes.txt", true, "", "notes.txt", true, "normal"},
+        StartRow{"Invalid", "  ab ", false, "Too short", "ab", false, "error"}),
+    [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -201,6 +261,8 @@ TEST_P(CheckRun, ReflectsTheLastChecks)
     Checks checks;
     ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
     const DialogParts parts(dialog);
+    checks.asked.clear();
+    checks.warningAsked.clear();
     checks.accept = row.accept;
     checks.acceptMessage = row.acceptMessage;
     checks.warningAccepts = row.warningAccepts;
