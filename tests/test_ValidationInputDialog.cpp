@@ -1,9 +1,12 @@
 #include <Util/ValidationInputDialog.h>
 
+#include "support/DialogViews.h"
+
 #include <Base/Widget/LayoutController.h>
 #include <Base/Widget/ZBoxLayout.h>
 #include <Base/Widget/ZFrame.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QValidator>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -512,3 +516,225 @@ TEST(ValidationInputDialog, ChecksMayCallTheDialogAgainOrDestroyIt)
         }
     }
 }
+
+// --- What a user gets: on screens of more device pixels, by keyboard, through assistive
+// technology, right to left, and with a dark palette
+
+namespace {
+
+// Asks for a file name, which must not be empty; shown without a style sheet.
+std::unique_ptr<ValidationInputDialog> newFileNameDialog(const QString& text)
+{
+    return std::make_unique<ValidationInputDialog>(
+        "Save as", "&File name:", text,
+        [](const QString& name, QString& message) {
+            if (!name.isEmpty())
+                return true;
+            message = "A name, please.";
+            return false;
+        },
+        [](const QString&, QString&) { return true; });
+}
+
+// Shows `widget` with its window active, as a user's would be; false where the platform
+// makes no window active (headless Weston has no seat, and keys reach no shortcut there).
+bool showActive(QWidget& widget)
+{
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return false;
+    widget.show();
+    widget.activateWindow();
+    return QTest::qWaitForWindowActive(&widget);
+}
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Where `widget` lies in its window.
+QRect inWindow(const QWidget* widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint()), widget->size());
+}
+
+// With every screen at `factor`, the field keeps the style's margin from the window's
+// edges, in pixels that scale with the screen.
+void expectMarginsAtScale(qreal factor)
+{
+    const ZQtUtilTest::ScopedScreenScale scale(factor);
+    const auto dialog = newFileNameDialog("notes.txt");
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_EQ(dialog->windowHandle()->devicePixelRatio(), factor);
+    const DialogParts parts(*dialog);
+    const int margin = dialog->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, dialog.get());
+    const QRect field = inWindow(parts.lineEdit);
+    EXPECT_EQ(field.left(), margin);
+    EXPECT_EQ(dialog->width() - 1 - field.right(), margin);
+    EXPECT_GE(inWindow(parts.label).top(), margin);
+    EXPECT_EQ(dialog->grab().width(), qRound(dialog->width() * factor)) << "drawn in the screen's pixels";
+}
+
+struct ViewRow
+{
+    const char* name;
+    std::function<void()> run;
+};
+
+void PrintTo(const ViewRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class ValidationInputDialogViews : public ::testing::TestWithParam<ViewRow>
+{
+};
+
+const ViewRow s_viewRows[] = {
+    {"Scale1_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(1); }},
+    {"Scale1_5_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(1.5); }},
+    {"Scale2_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(2); }},
+    {"Keyboard_TypingReplacesTheStartingText",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            const DialogParts parts(*dialog);
+            EXPECT_EQ(QApplication::focusWidget(), parts.lineEdit);
+            EXPECT_EQ(parts.lineEdit->selectedText(), "notes.txt");
+            QTest::keyClicks(QApplication::focusWidget(), "report.txt");
+            EXPECT_EQ(parts.lineEdit->text(), "report.txt");
+        }},
+    {"Keyboard_TheFocusIsInTheFieldEachTimeTheDialogOpens",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            const DialogParts parts(*dialog);
+            parts.cancel->setFocus();
+            dialog->hide();
+            dialog->show();
+            // The widget that has the focus while the window is active (the offscreen
+            // platform does not activate a window shown again).
+            EXPECT_EQ(dialog->focusWidget(), parts.lineEdit);
+            EXPECT_EQ(parts.lineEdit->selectedText(), "notes.txt");
+        }},
+    {"Keyboard_TheLabelsMnemonicReachesTheField",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            const DialogParts parts(*dialog);
+            parts.cancel->setFocus();
+            QTest::keyClick(dialog.get(), Qt::Key_F, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), parts.lineEdit);
+            EXPECT_EQ(parts.lineEdit->selectedText(), "notes.txt");
+        }},
+    {"Keyboard_EnterDoesNotAcceptARefusedText",
+        [] {
+            const auto dialog = newFileNameDialog(QString());
+            if (!showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_NE(dialog->result(), QDialog::Accepted);
+            QTest::keyClicks(QApplication::focusWidget(), "notes.txt");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(dialog->inputText(), "notes.txt");
+        }},
+    {"Keyboard_EscapeRejects",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        }},
+    {"Accessibility_TheFieldIsAnEditableTextNamedByItsLabel",
+        [] {
+            const ZQtUtilTest::AccessibilityEvents accessibility;
+            const auto dialog = newFileNameDialog("notes.txt");
+            dialog->show();
+            const DialogParts parts(*dialog);
+            QAccessibleInterface* field = accessible(parts.lineEdit);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->role(), QAccessible::EditableText);
+            EXPECT_EQ(field->text(QAccessible::Name), "File name:");
+            EXPECT_EQ(field->text(QAccessible::Value), "notes.txt");
+            EXPECT_EQ(field->text(QAccessible::Description), "");
+        }},
+    {"Accessibility_TheErrorIsTheFieldsDescriptionAndIsAnnounced",
+        [] {
+            ZQtUtilTest::AccessibilityEvents accessibility;
+            const auto dialog = newFileNameDialog("notes.txt");
+            dialog->show();
+            const DialogParts parts(*dialog);
+            QAccessibleInterface* field = accessible(parts.lineEdit);
+            accessibility.clear();
+            parts.lineEdit->clear();
+            EXPECT_EQ(field->text(QAccessible::Description), "A name, please.");
+            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 1);
+            QTest::keyClicks(parts.lineEdit, "ab");
+            EXPECT_EQ(field->text(QAccessible::Description), "");
+            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 2)
+                << "once as the error went, not once per key";
+        }},
+    {"Accessibility_OkIsDisabledWhileTheStartingTextIsRefused",
+        [] {
+            const ZQtUtilTest::AccessibilityEvents accessibility;
+            const auto dialog = newFileNameDialog(QString());
+            dialog->show();
+            const DialogParts parts(*dialog);
+            EXPECT_TRUE(accessible(parts.ok)->state().disabled);
+            EXPECT_EQ(accessible(parts.lineEdit)->text(QAccessible::Description), "A name, please.");
+            QTest::keyClicks(parts.lineEdit, "a");
+            EXPECT_FALSE(accessible(parts.ok)->state().disabled);
+        }},
+    {"RightToLeft_TheDialogIsMirrored",
+        [] {
+            std::vector<bool> okRightOfCancel;
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+                const auto dialog = newFileNameDialog(QString());
+                dialog->setLayoutDirection(direction);
+                dialog->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+                const DialogParts parts(*dialog);
+                const QRect field = inWindow(parts.lineEdit);
+                EXPECT_EQ(field.left(), dialog->width() - 1 - field.right()) << "as far from either edge";
+                EXPECT_TRUE(parts.lineEdit->isRightToLeft() == (direction == Qt::RightToLeft));
+                okRightOfCancel.push_back(inWindow(parts.ok).x() > inWindow(parts.cancel).x());
+            }
+            EXPECT_NE(okRightOfCancel.front(), okRightOfCancel.back()) << "the buttons swap sides";
+        }},
+    {"DarkPalette_TheTextsTakeThePalettesColours",
+        [] {
+            const QPalette light = QApplication::palette();
+            QApplication::setPalette(ZQtUtilTest::darkPalette());
+            const auto dialog = newFileNameDialog(QString());
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            const DialogParts parts(*dialog);
+            const QImage picture = dialog->grab().toImage();
+            for (const QWidget* text :
+                std::initializer_list<const QWidget*>{parts.label, parts.errorLabel, parts.cancel}) {
+                SCOPED_TRACE(text->objectName().toStdString());
+                EXPECT_GE(ZQtUtilTest::textContrast(picture, inWindow(text)), 4.5);
+            }
+            QApplication::setPalette(light);
+        }},
+};
+
+} // namespace
+
+TEST_P(ValidationInputDialogViews, AsAUserGetsIt)
+{
+    GetParam().run();
+}
+
+INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, ValidationInputDialogViews, ::testing::ValuesIn(s_viewRows),
+    [](const ::testing::TestParamInfo<ViewRow>& info) { return std::string(info.param.name); });

@@ -118,9 +118,9 @@ double textContrast(const QImage& image, const QRect& area)
     }
     if (counts.empty())
         return 1;
-    const QRgb background =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
-            ->first;
+    const QRgb background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+    })->first;
     double contrast = 1;
     for (const auto& entry : counts)
         contrast = std::max(contrast, contrastRatio(QColor(background), QColor(entry.first)));
