@@ -836,17 +836,6 @@ void expectLevelIcon(qreal factor, bool highDpiPixmaps, int pixels, const char* 
 
 namespace {
 
-// Shows `widget` with its window active, as a user's would be; false where the platform
-// makes no window active (headless Weston has no seat, and keys reach no shortcut there).
-bool showActive(QWidget& widget)
-{
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
-        return false;
-    widget.show();
-    widget.activateWindow();
-    return QTest::qWaitForWindowActive(&widget);
-}
-
 QAccessibleInterface* accessible(QObject* object)
 {
     return QAccessible::queryAccessibleInterface(object);
@@ -860,22 +849,11 @@ AlertBox* newLearnMoreBox(const std::shared_ptr<Zelvan::App::ILinksOpener>& open
     return box;
 }
 
-struct ViewRow
-{
-    const char* name;
-    std::function<void()> run;
-};
-
-void PrintTo(const ViewRow& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-class AlertBoxViews : public ::testing::TestWithParam<ViewRow>
+class AlertBoxViews : public ::testing::TestWithParam<ZQtUtilTest::ViewRow>
 {
 };
 
-const ViewRow s_viewRows[] = {
+const ZQtUtilTest::ViewRow s_viewRows[] = {
     {"Scale1_TheLevelIconIsTheFile", [] { expectLevelIcon(1, true, 48, ":/MessageBox/info_icon.png"); }},
     {"Scale1_5_TheLevelIconIsThe2xPictureScaledDown", [] { expectLevelIcon(1.5, true, 72, nullptr); }},
     {"Scale2_TheLevelIconIsThe2xPicture", [] { expectLevelIcon(2, true, 96, ":/MessageBox/info_icon@2x.png"); }},
@@ -888,7 +866,7 @@ const ViewRow s_viewRows[] = {
             AlertBox box(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::No);
             box.SetDontAskAgain("question");
             box.Show(false);
-            if (!showActive(box))
+            if (!ZQtUtilTest::showActive(box))
                 GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
             QTest::keyClick(&box, Qt::Key_D, Qt::AltModifier);
             // A button's mnemonic clicks it after a short animation.
@@ -900,7 +878,7 @@ const ViewRow s_viewRows[] = {
             auto opener = std::make_shared<RecordingOpener>();
             const std::unique_ptr<AlertBox> box(newLearnMoreBox(opener));
             box->Show(false);
-            if (!showActive(*box))
+            if (!ZQtUtilTest::showActive(*box))
                 GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
             // Tab reaches the label, then its link (Qt's labels take the focus first).
             QLabel* learnMore = informativeLabel(*box);
@@ -922,7 +900,7 @@ const ViewRow s_viewRows[] = {
                 box.setDefaultButton(QMessageBox::Yes);
                 QSignalSpy finished(&box, &QDialog::finished);
                 box.Show(false);
-                if (!showActive(box))
+                if (!ZQtUtilTest::showActive(box))
                     GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
                 QTest::keyClick(QApplication::focusWidget(), key);
                 ASSERT_EQ(finished.count(), 1);
@@ -1004,4 +982,4 @@ TEST_P(AlertBoxViews, AsAUserGetsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(AlertBox, AlertBoxViews, ::testing::ValuesIn(s_viewRows),
-    [](const ::testing::TestParamInfo<ViewRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ZQtUtilTest::ViewRow>& info) { return std::string(info.param.name); });

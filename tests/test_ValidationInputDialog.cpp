@@ -536,17 +536,6 @@ std::unique_ptr<ValidationInputDialog> newFileNameDialog(const QString& text)
         [](const QString&, QString&) { return true; });
 }
 
-// Shows `widget` with its window active, as a user's would be; false where the platform
-// makes no window active (headless Weston has no seat, and keys reach no shortcut there).
-bool showActive(QWidget& widget)
-{
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
-        return false;
-    widget.show();
-    widget.activateWindow();
-    return QTest::qWaitForWindowActive(&widget);
-}
-
 QAccessibleInterface* accessible(QObject* object)
 {
     return QAccessible::queryAccessibleInterface(object);
@@ -576,29 +565,18 @@ void expectMarginsAtScale(qreal factor)
     EXPECT_EQ(dialog->grab().width(), qRound(dialog->width() * factor)) << "drawn in the screen's pixels";
 }
 
-struct ViewRow
-{
-    const char* name;
-    std::function<void()> run;
-};
-
-void PrintTo(const ViewRow& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-class ValidationInputDialogViews : public ::testing::TestWithParam<ViewRow>
+class ValidationInputDialogViews : public ::testing::TestWithParam<ZQtUtilTest::ViewRow>
 {
 };
 
-const ViewRow s_viewRows[] = {
+const ZQtUtilTest::ViewRow s_viewRows[] = {
     {"Scale1_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(1); }},
     {"Scale1_5_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(1.5); }},
     {"Scale2_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(2); }},
     {"Keyboard_TypingReplacesTheStartingText",
         [] {
             const auto dialog = newFileNameDialog("notes.txt");
-            if (!showActive(*dialog))
+            if (!ZQtUtilTest::showActive(*dialog))
                 GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
             const DialogParts parts(*dialog);
             EXPECT_EQ(QApplication::focusWidget(), parts.lineEdit);
@@ -609,7 +587,7 @@ const ViewRow s_viewRows[] = {
     {"Keyboard_TheFocusIsInTheFieldEachTimeTheDialogOpens",
         [] {
             const auto dialog = newFileNameDialog("notes.txt");
-            if (!showActive(*dialog))
+            if (!ZQtUtilTest::showActive(*dialog))
                 GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
             const DialogParts parts(*dialog);
             parts.cancel->setFocus();
@@ -623,7 +601,7 @@ const ViewRow s_viewRows[] = {
     {"Keyboard_TheLabelsMnemonicReachesTheField",
         [] {
             const auto dialog = newFileNameDialog("notes.txt");
-            if (!showActive(*dialog))
+            if (!ZQtUtilTest::showActive(*dialog))
                 GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
             const DialogParts parts(*dialog);
             parts.cancel->setFocus();
@@ -634,7 +612,7 @@ const ViewRow s_viewRows[] = {
     {"Keyboard_EnterDoesNotAcceptARefusedText",
         [] {
             const auto dialog = newFileNameDialog(QString());
-            if (!showActive(*dialog))
+            if (!ZQtUtilTest::showActive(*dialog))
                 GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             EXPECT_TRUE(dialog->isVisible());
@@ -648,7 +626,7 @@ const ViewRow s_viewRows[] = {
     {"Keyboard_EscapeRejects",
         [] {
             const auto dialog = newFileNameDialog("notes.txt");
-            if (!showActive(*dialog))
+            if (!ZQtUtilTest::showActive(*dialog))
                 GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_FALSE(dialog->isVisible());
@@ -737,4 +715,4 @@ TEST_P(ValidationInputDialogViews, AsAUserGetsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, ValidationInputDialogViews, ::testing::ValuesIn(s_viewRows),
-    [](const ::testing::TestParamInfo<ViewRow>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ZQtUtilTest::ViewRow>& info) { return std::string(info.param.name); });

@@ -1,7 +1,10 @@
 #include "support/DialogViews.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
+#include <QTest>
+#include <QWidget>
 
 // Qt makes accessibility active only once an assistive technology connects, and scales
 // screens only as its environment says at start: the suites do both as Qt's own tests do,
@@ -69,6 +72,15 @@ ScopedScreenScale::ScopedScreenScale(qreal factor)
 ScopedScreenScale::~ScopedScreenScale()
 {
     QHighDpiScaling::setGlobalFactor(1);
+}
+
+bool showActive(QWidget& widget)
+{
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return false;
+    widget.show();
+    widget.activateWindow();
+    return QTest::qWaitForWindowActive(&widget);
 }
 
 QPalette darkPalette()

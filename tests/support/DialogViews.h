@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QPalette>
 
+#include <functional>
+#include <ostream>
 #include <vector>
 
 class QImage;
 class QRect;
+class QWidget;
 
 // What the suites need to look at a dialog as its users do: through assistive technology,
 // on a screen of more device pixels, and with a dark palette.
@@ -49,6 +52,23 @@ public:
     ScopedScreenScale(const ScopedScreenScale&) = delete;
     ScopedScreenScale& operator=(const ScopedScreenScale&) = delete;
 };
+
+// One row of a suite's table of what a user gets: `name` says which view (Scale2_,
+// Keyboard_, Accessibility_, RightToLeft_, DarkPalette_) and what; `run` checks it.
+struct ViewRow
+{
+    const char* name;
+    std::function<void()> run;
+};
+
+inline void PrintTo(const ViewRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+// Shows `widget` with its window active, as a user's would be; false where the platform
+// makes no window active (headless Weston has no seat, and keys reach no shortcut there).
+bool showActive(QWidget& widget);
 
 // A palette as a desktop in dark mode gives applications: light texts on dark grounds.
 QPalette darkPalette();

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the gallery's list icons (about, mute, open, cut, trim) as 32x32 PNGs, and as
-64x64 ones for screens of two device pixels per pixel ("name@2x.png").
+"""Draws the gallery's icons as PNGs, each also at twice the pixels for screens of two
+device pixels per pixel ("name@2x.png"): the message-box icons the alert box takes from its
+host (MessageBox/, 48x48) and the icons of the Behaviours page's list (icons/, 32x32).
 
 Standard library only: each picture is a stack of layers, a colour and a shape given as an
-"is this point inside" function on a 32x32 grid, each device pixel sampled 4x4 for smooth
-edges. Run it in this folder to redraw them.
+"is this point inside" function on the picture's own grid, each device pixel sampled 4x4
+for smooth edges. Run it in this folder to redraw them.
 """
+import math
 import struct
 import zlib
 
-SIZE = 32
 SAMPLES = 4
 
 
@@ -44,6 +45,15 @@ def polygon(*points):
     return inside
 
 
+def arc(cx, cy, radius, r, start, end):
+    """A stroke along a circle from angle start to end (degrees, clockwise from 3 o'clock)."""
+    def inside(x, y):
+        angle = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        within = start <= angle <= end if start <= end else angle >= start or angle <= end
+        return within and abs(math.hypot(x - cx, y - cy) - radius) <= r
+    return inside
+
+
 def union(*shapes):
     return lambda x, y: any(shape(x, y) for shape in shapes)
 
@@ -57,13 +67,14 @@ def coverage(shape, px, py, scale):
     return hits / (SAMPLES * SAMPLES)
 
 
-def draw(layers, scale):
+def draw(size, layers, scale):
     """The layers, bottom first, over a transparent ground, at `scale` device pixels per unit."""
     rows = []
-    for py in range(SIZE * scale):
+    for py in range(size * scale):
         row = bytearray([0])  # PNG filter: none
-        for px in range(SIZE * scale):
-            rgb, alpha = [0.0, 0.0, 0.0], 0.0
+        for px in range(size * scale):
+            # Where nothing is drawn, the bottom layer's colour, fully transparent.
+            rgb, alpha = list(layers[0][0]), 0.0
             for colour, shape in layers:
                 a = coverage(shape, px, py, scale)
                 if a == 0:
@@ -77,10 +88,10 @@ def draw(layers, scale):
     return b"".join(rows)
 
 
-def png(pixels, scale):
+def png(pixels, size):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = struct.pack(">IIBBBBB", SIZE * scale, SIZE * scale, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels, 9))
             + chunk(b"IEND", b""))
 
@@ -94,7 +105,7 @@ DARK_AMBER = (0xd9, 0x92, 0x20)
 
 HOLES = [rect(x, y, x + 2, y + 2) for x in (7, 11, 15, 19, 23) for y in (11, 19)]
 
-ICONS = {
+LIST_ICONS = {
     "about.png": [
         (BLUE, circle(16, 16, 13)),
         (WHITE, union(circle(16, 10.5, 2.2), capsule(16, 15, 16, 23, 1.8))),
@@ -119,8 +130,25 @@ ICONS = {
     ],
 }
 
+
+def message_box_icon(background, glyph):
+    return [(background, circle(24, 24, 22)), (WHITE, glyph)]
+
+
+MESSAGE_BOX_ICONS = {
+    "info_icon.png": ((0x02, 0x88, 0xd1), union(circle(24, 13.5, 3.4), capsule(24, 21, 24, 35, 3))),
+    "error_icon.png": ((0xd3, 0x2f, 0x2f), union(capsule(16, 16, 32, 32, 3.2), capsule(32, 16, 16, 32, 3.2))),
+    "question_icon.png": ((0x43, 0xa0, 0x47),
+                          union(arc(24, 18, 7, 2.8, 170, 70), capsule(26.4, 24.6, 24, 28, 2.8),
+                                capsule(24, 28, 24, 30, 2.8), circle(24, 36.5, 3.1))),
+}
+
+
 if __name__ == "__main__":
-    for name, layers in ICONS.items():
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            with open(name.replace(".png", suffix + ".png"), "wb") as out:
-                out.write(png(draw(layers, scale), scale))
+    sets = [(48, "MessageBox/", {name: message_box_icon(*icon) for name, icon in MESSAGE_BOX_ICONS.items()}),
+            (32, "icons/", LIST_ICONS)]
+    for size, folder, icons in sets:
+        for name, layers in icons.items():
+            for scale, suffix in ((1, ""), (2, "@2x")):
+                with open(folder + name.replace(".png", suffix + ".png"), "wb") as out:
+                    out.write(png(draw(size, layers, scale), size * scale))
