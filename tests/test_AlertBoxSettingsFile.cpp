@@ -42,8 +42,9 @@ QByteArray BigEndian(quint32 value)
     return QByteArray(bytes, int(sizeof bytes));
 }
 
-// An answer stored as a serialized list that claims `count` elements and holds none: 59
-// bytes that make Qt 5's QSettings::value() ask for 32 GiB, and abort.
+// An answer stored as a serialized list that claims `count` elements and holds none: for
+// 2^31 - 1, a file of 63 bytes whose decoding makes Qt 5 reserve room for all of them at
+// once, which ends the process.
 QByteArray ClaimedList(quint32 count)
 {
     return "[DontAskAgain]\nquestion=@Variant(" + Escaped(BigEndian(QMetaType::QVariantList) + BigEndian(count))

@@ -265,10 +265,12 @@ bool drawsText(const QWidget* widget)
     return false;
 }
 
-bool refusesEmpty(const QString& text, QString& message)
+// (Qt 6.4's Wayland client ends the process when it draws a focused empty line edit on a
+// compositor without a seat, as headless Weston is: the refused text is not empty.)
+bool refusesSlashes(const QString& text, QString& message)
 {
-    message = "A name, please.";
-    return !text.isEmpty();
+    message = "A name cannot hold a slash.";
+    return !text.contains('/');
 }
 
 bool warnsWithoutExtension(const QString& name, QString& message)
@@ -315,14 +317,17 @@ const ContrastRow s_dialogs[] = {
         }},
     {"input",
         [] {
-            return std::make_unique<ValidationInputDialog>("Save as", "File name:", "notes.txt", refusesEmpty, accepts);
+            return std::make_unique<ValidationInputDialog>(
+                "Save as", "File name:", "notes.txt", refusesSlashes, accepts);
         }},
     {"input-refused",
-        [] { return std::make_unique<ValidationInputDialog>("Save as", "File name:", "", refusesEmpty, accepts); }},
+        [] {
+            return std::make_unique<ValidationInputDialog>("Save as", "File name:", "a/b", refusesSlashes, accepts);
+        }},
     {"input-warning",
         [] {
             return std::make_unique<ValidationInputDialog>(
-                "Save as", "File name:", "notes", refusesEmpty, warnsWithoutExtension);
+                "Save as", "File name:", "notes", refusesSlashes, warnsWithoutExtension);
         }},
 };
 

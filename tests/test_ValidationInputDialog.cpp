@@ -522,16 +522,20 @@ TEST(ValidationInputDialog, ChecksMayCallTheDialogAgainOrDestroyIt)
 
 namespace {
 
-// Asks for a file name, which must not be empty; shown without a style sheet.
+// Asks for a file name, which must be neither empty nor hold a slash; without a style sheet.
+// (Qt 6.4's Wayland client ends the process when it draws a focused empty line edit on a
+// compositor without a seat, as headless Weston is: the rows that show the dialog there
+// start with a text.)
 std::unique_ptr<ValidationInputDialog> newFileNameDialog(const QString& text)
 {
     return std::make_unique<ValidationInputDialog>(
         "Save as", "&File name:", text,
         [](const QString& name, QString& message) {
-            if (!name.isEmpty())
-                return true;
-            message = "A name, please.";
-            return false;
+            if (name.isEmpty())
+                message = "A name, please.";
+            else if (name.contains('/'))
+                message = "A name cannot hold a slash.";
+            return message.isEmpty();
         },
         [](const QString&, QString&) { return true; });
 }
@@ -636,7 +640,6 @@ const ZQtUtilTest::ViewRow s_viewRows[] = {
         [] {
             const ZQtUtilTest::AccessibilityEvents accessibility;
             const auto dialog = newFileNameDialog("notes.txt");
-            dialog->show();
             const DialogParts parts(*dialog);
             QAccessibleInterface* field = accessible(parts.lineEdit);
             ASSERT_NE(field, nullptr);
@@ -649,27 +652,28 @@ const ZQtUtilTest::ViewRow s_viewRows[] = {
         [] {
             ZQtUtilTest::AccessibilityEvents accessibility;
             const auto dialog = newFileNameDialog("notes.txt");
-            dialog->show();
             const DialogParts parts(*dialog);
             QAccessibleInterface* field = accessible(parts.lineEdit);
             accessibility.clear();
-            parts.lineEdit->clear();
-            EXPECT_EQ(field->text(QAccessible::Description), "A name, please.");
-            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 1);
-            QTest::keyClicks(parts.lineEdit, "ab");
+            // Typed one character after another.
+            for (const char* typed : {"a", "a/", "a/b"})
+                parts.lineEdit->setText(typed);
+            EXPECT_EQ(field->text(QAccessible::Description), "A name cannot hold a slash.");
+            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 1)
+                << "once as the error came, not once per key";
+            for (const char* typed : {"a/", "a", "ab"})
+                parts.lineEdit->setText(typed);
             EXPECT_EQ(field->text(QAccessible::Description), "");
-            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 2)
-                << "once as the error went, not once per key";
+            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 2);
         }},
     {"Accessibility_OkIsDisabledWhileTheStartingTextIsRefused",
         [] {
             const ZQtUtilTest::AccessibilityEvents accessibility;
             const auto dialog = newFileNameDialog(QString());
-            dialog->show();
             const DialogParts parts(*dialog);
             EXPECT_TRUE(accessible(parts.ok)->state().disabled);
             EXPECT_EQ(accessible(parts.lineEdit)->text(QAccessible::Description), "A name, please.");
-            QTest::keyClicks(parts.lineEdit, "a");
+            parts.lineEdit->setText("a");
             EXPECT_FALSE(accessible(parts.ok)->state().disabled);
         }},
     {"RightToLeft_TheDialogIsMirrored",
@@ -677,7 +681,7 @@ const ZQtUtilTest::ViewRow s_viewRows[] = {
             std::vector<bool> okRightOfCancel;
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
-                const auto dialog = newFileNameDialog(QString());
+                const auto dialog = newFileNameDialog("a/b");
                 dialog->setLayoutDirection(direction);
                 dialog->show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -693,7 +697,7 @@ const ZQtUtilTest::ViewRow s_viewRows[] = {
         [] {
             const QPalette light = QApplication::palette();
             QApplication::setPalette(ZQtUtilTest::darkPalette());
-            const auto dialog = newFileNameDialog(QString());
+            const auto dialog = newFileNameDialog("a/b");
             dialog->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
             const DialogParts parts(*dialog);
