@@ -962,6 +962,8 @@ const ZQtUtilTest::ViewRow s_viewRows[] = {
         }},
     {"DarkPalette_TheTextsTakeThePalettesColours",
         [] {
+            if (!ZQtUtilTest::platformDrawsText())
+                GTEST_SKIP() << "the offscreen platform of Qt for Windows has no fonts: it draws no text";
             const QPalette light = QApplication::palette();
             QApplication::setPalette(ZQtUtilTest::darkPalette());
             AlertBox box(AlertBox::Error, QString(), "The disc is full.", QMessageBox::Retry | QMessageBox::Cancel);

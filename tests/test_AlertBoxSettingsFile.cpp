@@ -231,3 +231,23 @@ TEST_F(AlertBoxSettingsFile, AnAnswerThatCannotBeSavedIsNotKept)
         EXPECT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::NoButton);
     }
 }
+
+TEST_F(AlertBoxSettingsFile, ForgettingThatCannotBeSavedLeavesTheAnswer)
+{
+    writeFile("[DontAskAgain]\nquestion=Yes\n");
+    if (!mountReadOnly())
+        GTEST_SKIP() << "mounting not permitted here";
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "every answer" : "one answer");
+        ZQtUtilTest::LogCapture capture;
+        if (all)
+            AlertBox::ForgetAllAnswers();
+        else
+            AlertBox::ForgetAnswer("question");
+        EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+            std::vector<std::string>{std::string(all ? "Don't ask again answers cannot be forgotten: "
+                                                     : "Don't ask again answer cannot be forgotten: ")
+                + m_file.toStdString()});
+        EXPECT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::Yes) << "still in force, as the file says";
+    }
+}

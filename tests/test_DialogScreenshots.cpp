@@ -341,6 +341,8 @@ struct Look
 
 TEST(DialogContrast, EveryTextIsReadableInBothLooks)
 {
+    if (!ZQtUtilTest::platformDrawsText())
+        GTEST_SKIP() << "the offscreen platform of Qt for Windows has no fonts: it draws no text";
     const Look looks[] = {
         {"light", QPalette(QColor(0xef, 0xef, 0xef))},
         {"dark", ZQtUtilTest::darkPalette()},

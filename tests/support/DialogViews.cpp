@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QRect>
 #include <QTest>
 #include <QWidget>
@@ -81,6 +82,20 @@ bool showActive(QWidget& widget)
     widget.show();
     widget.activateWindow();
     return QTest::qWaitForWindowActive(&widget);
+}
+
+bool platformDrawsText()
+{
+    QLabel label(QStringLiteral("WWW"));
+    label.adjustSize();
+    const QImage picture = label.grab().toImage();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != picture.pixel(0, 0))
+                return true;
+        }
+    }
+    return false;
 }
 
 QPalette darkPalette()

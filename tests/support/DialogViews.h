@@ -70,6 +70,10 @@ inline void PrintTo(const ViewRow& row, std::ostream* os)
 // makes no window active (headless Weston has no seat, and keys reach no shortcut there).
 bool showActive(QWidget& widget);
 
+// Whether the platform draws text: the offscreen platform of Qt for Windows has no fonts,
+// and draws none.
+bool platformDrawsText();
+
 // A palette as a desktop in dark mode gives applications: light texts on dark grounds.
 QPalette darkPalette();
 
