@@ -1,5 +1,7 @@
 #include "Util/AlertBox.h"
 
+#include "Util/Compat/HighDpiPixmaps_p.h"
+#include "Util/Platforms/AlertBoxBackend_p.h"
 #include "Util/WidgetStyle.h"
 
 #include <Base/App/ILinksOpener.h>
@@ -12,12 +14,19 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
+
+#include <glog/logging.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace Zelvan::Util {
 
@@ -28,7 +37,59 @@ namespace {
 // looks them up under the class's full name.
 const char* const s_informationTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Information");
 const char* const s_errorTitle = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Error");
-const char* const s_dontAskAgainText = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "Don't ask again");
+const char* const s_dontAskAgainText = QT_TRANSLATE_NOOP("Zelvan::Util::AlertBox", "&Don't ask again");
+
+// The device pixel ratio the box's pictures are drawn at: its window's, or before it has one,
+// that of the window it belongs to, else of its screen; 1 where QIcon would use 1.
+qreal pictureRatio(const QWidget& box)
+{
+    if (!Compat::UsesHighDpiPixmaps())
+        return 1;
+    QWindow* window = box.windowHandle();
+    if (!window && box.parentWidget())
+        window = box.parentWidget()->window()->windowHandle();
+    return window ? window->devicePixelRatio() : box.screen()->devicePixelRatio();
+}
+
+// The picture of `resource` for `ratio` device pixels per pixel, chosen as QIcon chooses
+// among a file and its variants of two and three times the pixels ("name@2x.png",
+// "name@3x.png"): the smallest with enough pixels, else the largest there is; scaled down
+// to exactly enough, and drawn at the size of the file itself. Null if the file does not load.
+QPixmap pictureForRatio(const QString& resource, qreal ratio)
+{
+    QPixmap picture;
+    if (!picture.load(resource, "PNG"))
+        return picture;
+    const QSize size = picture.size();
+    const QSize wanted = size * ratio;
+    const int dot = resource.lastIndexOf(QLatin1Char('.'));
+    for (int times = 2; times <= 3 && picture.width() < wanted.width(); ++times) {
+        QPixmap variant;
+        if (variant.load(QString(resource).insert(dot, QStringLiteral("@%1x").arg(times)), "PNG"))
+            picture = variant;
+    }
+    if (picture.width() > wanted.width())
+        picture = picture.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(qreal(picture.width()) / size.width());
+    return picture;
+}
+
+// Whether `label` shows a link, which its text can hold only as rich text.
+bool showsLinks(const QLabel& label)
+{
+    const Qt::TextFormat format = label.textFormat();
+    if (format != Qt::RichText && (format != Qt::AutoText || !Qt::mightBeRichText(label.text())))
+        return false;
+    QTextDocument document;
+    document.setHtml(label.text());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isAnchor())
+                return true;
+        }
+    }
+    return false;
+}
 
 const std::map<QMessageBox::StandardButton, QString>& standardButtonNames()
 {
@@ -71,13 +132,26 @@ QMessageBox::StandardButton standardButtonNamed(const QString& name)
     return QMessageBox::NoButton;
 }
 
-// Where the answer kept for `key` lives; empty for a key that names nothing: empty, or only
-// slashes, which QSettings would read as the whole group.
+// Where the answer kept for `key` lives, as QSettings reads the key (no empty part between
+// its slashes); empty for a key that names nothing: empty, or only slashes, which QSettings
+// would read as the whole group.
 QString answerKey(const QString& key)
 {
-    if (QString(key).remove('/').isEmpty())
+    const QString normalized = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    if (normalized.isEmpty())
         return QString();
-    return QStringLiteral("DontAskAgain/") + key;
+    return QStringLiteral("DontAskAgain/") + normalized;
+}
+
+// Writes what `settings` holds; false, with an ERROR line naming `what` and the store, if
+// the store could not take it (a read-only file or key, a full volume).
+bool saved(QSettings& settings, const char* what)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    LOG(ERROR) << what << settings.fileName().toStdString();
+    return false;
 }
 
 // Whether `box` may keep or use `answer` by the rule of "Don't ask again".
@@ -244,20 +318,28 @@ QMessageBox::StandardButton AlertBox::GetStoredAnswer(const QString& key)
     const QString where = answerKey(key);
     if (where.isEmpty())
         return NoButton;
-    const StandardButton answer = standardButtonNamed(QSettings().value(where).toString());
+    // Read as a text where QSettings keeps it, never through QSettings::value(), which
+    // decodes what it finds: a damaged or hostile value there could end the process.
+    const std::optional<QString> text = Backend::ReadStoredText(QSettings(), where);
+    const StandardButton answer = text ? standardButtonNamed(*text) : NoButton;
     return answer == Cancel ? NoButton : answer;
 }
 
 void AlertBox::ForgetAnswer(const QString& key)
 {
     const QString where = answerKey(key);
-    if (!where.isEmpty())
-        QSettings().remove(where);
+    if (where.isEmpty())
+        return;
+    QSettings settings;
+    settings.remove(where);
+    saved(settings, "Don't ask again answer cannot be forgotten: ");
 }
 
 void AlertBox::ForgetAllAnswers()
 {
-    QSettings().remove(QStringLiteral("DontAskAgain"));
+    QSettings settings;
+    settings.remove(QStringLiteral("DontAskAgain"));
+    saved(settings, "Don't ask again answers cannot be forgotten: ");
 }
 
 QMessageBox::StandardButton AlertBox::RecallAnswer() const
@@ -275,8 +357,15 @@ void AlertBox::KeepAnswer()
     if (!offer || !offer->checkBox || checkBox() != offer->checkBox || !offer->checkBox->isChecked())
         return;
     const StandardButton answer = standardButton(clickedButton());
-    if (mayKeep(*this, answer, offer->stored))
-        QSettings().setValue(answerKey(offer->key), standardButtonName(answer));
+    if (!mayKeep(*this, answer, offer->stored))
+        return;
+    const QString where = answerKey(offer->key);
+    QSettings settings;
+    settings.setValue(where, standardButtonName(answer));
+    // QSettings would keep an answer it could not write for the rest of the process, and
+    // write it whenever a later sync succeeds; it goes instead, and the box asks again.
+    if (!saved(settings, "Don't ask again answer cannot be saved: "))
+        settings.remove(where);
 }
 
 void AlertBox::SetWidth(int width)
@@ -292,8 +381,15 @@ void AlertBox::SetWidth(int width)
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (!grid)
         return;
-    if (!m_widthSpacer)
+    if (!m_widthSpacer) {
         m_widthSpacer = ::Util::createSpacer(this, "widthSpacer");
+        // Hidden, so that assistive technology does not offer it as an empty frame; the
+        // layout keeps its room all the same.
+        QSizePolicy policy = m_widthSpacer->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_widthSpacer->setSizePolicy(policy);
+        m_widthSpacer->hide();
+    }
     m_widthSpacer->setFixedSize(width, 0);
     grid->addWidget(m_widthSpacer, grid->rowCount() - 1, 0, 1, grid->columnCount(), Qt::Alignment());
     // QMessageBox replaces its grid whenever its icon or texts change; the spacer goes
@@ -334,7 +430,7 @@ int AlertBox::GetUseDefaultLevelIcon() const
     return m_useDefaultLevelIcon ? 1 : 0;
 }
 
-QPixmap AlertBox::GetPixmapForLevel(Level level)
+QPixmap AlertBox::GetPixmapForLevel(Level level, qreal devicePixelRatio)
 {
     const char* resource = nullptr;
     switch (level) {
@@ -348,10 +444,7 @@ QPixmap AlertBox::GetPixmapForLevel(Level level)
         resource = ":/MessageBox/question_icon.png";
         break;
     }
-    QPixmap pixmap;
-    if (resource)
-        pixmap.load(QString::fromLatin1(resource), "PNG");
-    return pixmap;
+    return resource ? pictureForRatio(QString::fromLatin1(resource), devicePixelRatio) : QPixmap();
 }
 
 void AlertBox::SetDefaultButtonNames()
@@ -400,7 +493,7 @@ void AlertBox::SetDialogSubStyle(Level level)
 void AlertBox::UpdateDefaultIcon()
 {
     if (iconPixmap().isNull() && icon() == NoIcon && m_useDefaultLevelIcon)
-        setIconPixmap(GetPixmapForLevel(m_level));
+        setIconPixmap(GetPixmapForLevel(m_level, pictureRatio(*this)));
 }
 
 void AlertBox::Repolish()
@@ -419,6 +512,12 @@ void AlertBox::PrepareToShow()
     SetButtonsSubStyle();
     UpdateDefaultIcon();
     Repolish();
+    // Links reachable by Tab, the focused one opened by Enter. Labels get the flags of the
+    // box's style whenever it changes, so they are given again each time.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (showsLinks(*label))
+            label->setTextInteractionFlags(label->textInteractionFlags() | Qt::LinksAccessibleByKeyboard);
+    }
 }
 
 } // namespace Zelvan::Util

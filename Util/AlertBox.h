@@ -46,6 +46,17 @@ namespace Zelvan::Util {
 /// the box asks again. The answers live in QSettings() (the application's organisation and
 /// application names), group "DontAskAgain", each under its key as the button's name
 /// ("Yes", "No", "Discard"...); ForgetAnswer and ForgetAllAnswers take them back.
+///
+/// Kept answers are read as the texts stored in QSettings' own store (its file on Linux,
+/// its registry key on Windows, not the fallbacks it also reads), never decoded: whatever
+/// else is stored under a key (a list, a serialized value, a number) is no answer, and the
+/// box asks. An answer that cannot be saved (a read-only settings file or key, a full
+/// volume) is not kept at all, not even in QSettings' memory for the rest of the process:
+/// the next box asks again, and an ERROR line "Don't ask again answer cannot be saved: "
+/// with the store's name (QSettings::fileName()) reports it. Forgetting that cannot be
+/// saved leaves the answers in force, with a line "Don't ask again answer(s) cannot be
+/// forgotten: " likewise. Saving and forgetting go through QSettings, which reads every
+/// value of the store as it writes it.
 class ZQTUTIL_EXPORT AlertBox : public QMessageBox
 {
     Q_OBJECT
@@ -100,7 +111,9 @@ public:
     /// The key given to SetDontAskAgain; empty while the box asks every time.
     QString GetDontAskAgainKey() const;
     /// The answer kept under `key`; NoButton when there is none (or the settings hold
-    /// something that is not an answer a box keeps).
+    /// something that is not an answer a box keeps, or cannot be read as a text: on Windows,
+    /// the registry is read only while QSettings' default format is the native one; on
+    /// Linux, a settings file larger than 16 MiB or that is not a regular file holds none).
     static QMessageBox::StandardButton GetStoredAnswer(const QString& key);
     /// Forgets the answer kept under `key` and its sub-keys (nothing for an empty key), so
     /// their boxes ask again.
@@ -134,7 +147,7 @@ public:
     int GetUseDefaultLevelIcon() const;
 
 private:
-    static QPixmap GetPixmapForLevel(Level level);
+    static QPixmap GetPixmapForLevel(Level level, qreal devicePixelRatio);
     void SetDefaultButtonNames();
     void SetButtonsSubStyle();
     void SetDialogSubStyle(Level level);

@@ -37,6 +37,7 @@ set(ZQTUTIL_PORTABLE_SOURCES
     WindowSystem.cpp
 )
 set(ZQTUTIL_WIN_SOURCES
+    Platforms/win/AlertBox.cpp
     Platforms/win/AutoLauncherImpl.cpp
     Platforms/win/AutoLauncherTaskSchedulerImpl.cpp
     Platforms/win/DVDUtils.cpp
@@ -53,6 +54,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/TemporaryDir.cpp
 )
 set(ZQTUTIL_LINUX_SOURCES
+    Platforms/linux/AlertBox.cpp
     Platforms/linux/AutoLauncherFiles.cpp
     Platforms/linux/AutoLauncherImpl.cpp
     Platforms/linux/AutoLauncherTaskSchedulerImpl.cpp
@@ -86,10 +88,12 @@ set(ZQTUTIL_LINUX_GUI_PRIVATE_SOURCES
 # portable code, Platforms/linux/qt5 and qt6 for the Linux backend. Windows builds on Qt 5.
 set(ZQTUTIL_QT5_SOURCES
     Compat/qt5/FontDatabase.cpp
+    Compat/qt5/HighDpiPixmaps.cpp
     Compat/qt5/PatternValidator.cpp
 )
 set(ZQTUTIL_QT6_SOURCES
     Compat/qt6/FontDatabase.cpp
+    Compat/qt6/HighDpiPixmaps.cpp
     Compat/qt6/PatternValidator.cpp
 )
 set(ZQTUTIL_LINUX_QT5_SOURCES
@@ -119,6 +123,7 @@ set(ZQTUTIL_HEADERS
     AutoLauncher.h
     AutoLauncherRules_p.h
     Compat/FontDatabase_p.h
+    Compat/HighDpiPixmaps_p.h
     Compat/PatternValidator_p.h
     ConnectionSenders_p.h
     Conversions.h
@@ -135,6 +140,7 @@ set(ZQTUTIL_HEADERS
     LambdaQt4WithIntParameter.h
     ObjectsConnector.h
     OneTimeExecutor.h
+    Platforms/AlertBoxBackend_p.h
     Platforms/AutoLauncherBackend_p.h
     Platforms/DVDUtilsBackend_p.h
     Platforms/FileUtilsBackend_p.h

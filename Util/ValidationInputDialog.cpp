@@ -10,7 +10,7 @@
 #include <Base/Widget/ZBoxLayout.h>
 #include <Base/Widget/ZFrame.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +18,21 @@
 #include <QPushButton>
 
 namespace Zelvan::Util {
+
+namespace {
+
+// Whether a style sheet styles `widget`: the application's, or one set on the widget or a
+// widget it belongs to.
+bool styledBySheet(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (!widget->styleSheet().isEmpty())
+            return true;
+    }
+    return !qApp->styleSheet().isEmpty();
+}
+
+} // namespace
 
 struct ValidationInputDialog::Widgets
 {
@@ -35,12 +50,14 @@ struct ValidationInputDialog::Widgets
         label->setObjectName("label");
         label->setWordWrap(true);
         label->setText(QCoreApplication::translate("ValidationInputDialog", "Input string:"));
+        // As in Qt's own input dialog: the label's mnemonic reaches the field, and the field
+        // is named by the label for assistive technology.
+        label->setBuddy(lineEdit);
         lineEdit->setObjectName("lineEdit");
         errorLabel->setObjectName("errorLabel");
 
         auto* contentLayout = new ZVBoxLayout(contentFrame);
         contentLayout->setContentsMargins(0, 0, 0, 0);
-        contentLayout->setSpacing(0);
         contentLayout->addItems({
             LayoutHelpers::BoxItem(label, 0),
             LayoutHelpers::BoxItem(lineEdit, 0),
@@ -48,8 +65,14 @@ struct ValidationInputDialog::Widgets
             LayoutHelpers::BoxItem(LayoutHelpers::SpacerPolicy::Expanding, 0),
         });
         auto* dialogLayout = new ZVBoxLayout(owner);
-        dialogLayout->setContentsMargins(0, 0, 0, 0);
-        dialogLayout->setSpacing(0);
+        // A style sheet spaces the dialog through the margins and paddings it gives the
+        // widgets; without one, the style's own margins and spacing keep the contents apart
+        // and off the window's edges.
+        if (styledBySheet(owner)) {
+            contentLayout->setSpacing(0);
+            dialogLayout->setContentsMargins(0, 0, 0, 0);
+            dialogLayout->setSpacing(0);
+        }
         dialogLayout->autoFill();
     }
 
@@ -81,13 +104,24 @@ ValidationInputDialog::ValidationInputDialog(const QString& title, const QString
 
     connect(m_widgets->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_widgets->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_widgets->lineEdit, &QLineEdit::textChanged, this, [this](const QString& changed) { check(changed); });
     m_widgets->lineEdit->setText(text);
+    connect(m_widgets->lineEdit, &QLineEdit::textChanged, this, [this](const QString& changed) { check(changed); });
+    // The starting text is checked whatever it is: setting an empty text changes nothing,
+    // and would leave OK enabled for a text the check refuses.
+    check(m_widgets->lineEdit->text());
 
     ::Util::installLayoutController(this);
 }
 
 ValidationInputDialog::~ValidationInputDialog() = default;
+
+void ValidationInputDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Typing goes into the field at once and replaces the starting text.
+    m_widgets->lineEdit->setFocus(Qt::OtherFocusReason);
+    m_widgets->lineEdit->selectAll();
+}
 
 QString ValidationInputDialog::inputText()
 {
@@ -115,6 +149,11 @@ void ValidationInputDialog::check(const QString& text)
 
     m_widgets->errorLabel->setText(message);
     m_widgets->errorLabel->setVisible(!passed);
+    // The field's description is the message it shows; setting it announces the change
+    // (QAccessible::DescriptionChanged), once per change rather than once per key.
+    const QString description = passed ? QString() : message;
+    if (m_widgets->lineEdit->accessibleDescription() != description)
+        m_widgets->lineEdit->setAccessibleDescription(description);
     if (QPushButton* ok = m_widgets->buttonBox->button(QDialogButtonBox::Ok))
         ok->setEnabled(accepted);
     ::Util::applyStyleHint(m_widgets->lineEdit, passed ? "normal" : "error");

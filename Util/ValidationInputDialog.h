@@ -23,6 +23,15 @@ namespace Zelvan::Util {
 /// The dialog's widgets are named "contentFrame", "buttonBox", "label", "lineEdit" and
 /// "errorLabel"; OK is "okButton", Cancel "cancelButton". Its parent is
 /// SpontaneousDialog::findParent(). Run it with exec() or open(): OK accepts, Cancel rejects.
+/// OK is enabled only while `validator` accepts the text, from the starting text on.
+///
+/// As Qt's own input dialog: each time the dialog is shown the line edit has the focus,
+/// with its text selected; the label is the line edit's buddy, so that a mnemonic in the
+/// label ("&File name:") reaches it and assistive technology names it by the label (a
+/// literal "&" in the label is written "&&"); the message shown under it is its accessible
+/// description, announced when it changes. Without a style sheet the dialog has its
+/// style's margins and spacing; with one (the application's, or one set on a widget the
+/// dialog belongs to when it is built), none of its own, and the sheet spaces it.
 /// A check may change the line edit's text (the new text is checked at once, and its
 /// result is what shows); asked by inputText(), it may destroy the dialog, but not while
 /// the text is being changed (the line edit does not survive that: use deleteLater()).
@@ -33,7 +42,7 @@ public:
     /// A check: whether `text` passes; it may write a message for the user into `message`.
     using Check = std::function<bool(const QString& text, QString& message)>;
 
-    /// `text` is the initial text; a non-empty one is checked at once. Throws
+    /// `text` is the initial text, checked at once (an empty one too). Throws
     /// std::invalid_argument "Empty validation function" if either check is empty.
     ValidationInputDialog(const QString& title, const QString& labelText, const QString& text,
         const std::function<bool(const QString&, QString&)>& validator,
@@ -43,6 +52,10 @@ public:
     /// The text, simplified (trimmed, inner runs of white space made one space), if
     /// `validator` accepts it now; otherwise an empty text.
     QString inputText();
+
+protected:
+    /// Gives the line edit the focus, with its text selected.
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Widgets;

@@ -4,7 +4,8 @@
 // (slashes doubled or at the ends naming the same key) until it or an outer key is
 // forgotten, and a box answers by itself exactly when it has the kept button and its rule
 // allows it; whatever a settings file holds, the kept answer is NoButton or a standard
-// button other than Cancel.
+// button other than Cancel, and a value that QSettings would decode (a serialized value of
+// any bytes) is never read as an answer, nor decoded.
 #include "FuzzInput.h"
 #include "FuzzSandbox.h"
 
@@ -149,6 +150,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         const auto [alone, answer] = showBox(key, buttons, stored);
         FUZZ_REQUIRE(alone == expected);
         FUZZ_REQUIRE(!alone || answer == kept);
+
+        if (input.flag()) {
+            // The answer stored as a serialized value: no answer, whatever the bytes claim.
+            static const char* const s_serialized[] = {
+                "@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point(", "@Invalid("};
+            std::string value = s_serialized[input.number<uint8_t>() % std::size(s_serialized)] + input.bytes(512);
+            // On one line, so that no later line of the same key takes its place.
+            value.erase(
+                std::remove_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\r'; }), value.end());
+            FUZZ_REQUIRE(FuzzSandbox::writeFile(file, "[DontAskAgain]\nquestion=" + value + ")\n"));
+            FUZZ_REQUIRE(AlertBox::GetStoredAnswer("question") == QMessageBox::NoButton);
+            FUZZ_REQUIRE(!showBox("question", buttons, stored).first);
+        }
         return 0;
     }
 

@@ -3,9 +3,11 @@
 #include <Base/App/ILinksOpener.h>
 #include <Base/Widget/LayoutController.h>
 
+#include "support/DialogViews.h"
 #include "support/TestSandbox.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -671,7 +674,7 @@ TEST_F(DontAskAgain, IsOfferedOnlyWhenAsked)
     AlertBox offering(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::No);
     offering.SetDontAskAgain("question");
     ASSERT_NE(offering.checkBox(), nullptr);
-    EXPECT_EQ(offering.checkBox()->text(), "Don't ask again");
+    EXPECT_EQ(offering.checkBox()->text(), "&Don't ask again");
     EXPECT_EQ(offering.checkBox()->objectName(), "dontAskAgainCheckBox");
     EXPECT_FALSE(offering.checkBox()->isChecked());
     EXPECT_EQ(offering.GetDontAskAgainKey(), "question");
@@ -792,3 +795,193 @@ TEST_F(DontAskAgain, ACheckBoxPutInItsPlaceKeepsNothing)
     EXPECT_EQ(result, QMessageBox::Yes);
     EXPECT_EQ(AlertBox::GetStoredAnswer("question"), QMessageBox::NoButton);
 }
+
+// --- What a user gets: on screens of more device pixels, by keyboard, through assistive
+// technology, right to left, and with a dark palette
+
+namespace {
+
+// The level icon of a box shown with every screen at `factor`: `pixels` wide in device
+// pixels, drawn 48 pixels wide, and showing `image` exactly (null: the @2x picture scaled
+// down). The showcase's icons have a picture of twice the pixels ("@2x"), none of three
+// times. `highDpiPixmaps`: Qt::AA_UseHighDpiPixmaps, which Qt 6 always has.
+void expectLevelIcon(qreal factor, bool highDpiPixmaps, int pixels, const char* image)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    struct ScopedAttribute
+    {
+        explicit ScopedAttribute(bool on) { QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, on); }
+        ~ScopedAttribute() { QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, was); }
+        const bool was = QCoreApplication::testAttribute(Qt::AA_UseHighDpiPixmaps);
+    } const attribute(highDpiPixmaps);
+#else
+    if (!highDpiPixmaps)
+        GTEST_SKIP() << "Qt 6 always draws pixmaps for their screen";
+#endif
+    const ZQtUtilTest::ScopedScreenScale scale(factor);
+    AlertBox box(AlertBox::Information, QString(), "Text", QMessageBox::Ok);
+    box.Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_EQ(box.windowHandle()->devicePixelRatio(), factor);
+
+    const QPixmap icon = box.iconPixmap();
+    EXPECT_EQ(icon.size(), QSize(pixels, pixels));
+    EXPECT_EQ(icon.size() / icon.devicePixelRatio(), QSize(48, 48)) << "the size the picture is drawn at";
+    if (image) {
+        EXPECT_EQ(icon.toImage(), resourceImage(image));
+    }
+}
+
+} // namespace
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+AlertBox* newLearnMoreBox(const std::shared_ptr<Zelvan::App::ILinksOpener>& opener)
+{
+    auto* box = new AlertBox(AlertBox::Information, "Backup", "The backup is complete.", QMessageBox::Ok);
+    box->SetLearnMoreLink(R"(<a href="https://example.org/more">Learn more</a>)");
+    box->SetLinksOpener(opener);
+    return box;
+}
+
+class AlertBoxViews : public ::testing::TestWithParam<ZQtUtilTest::ViewRow>
+{
+};
+
+const ZQtUtilTest::ViewRow s_viewRows[] = {
+    {"Scale1_TheLevelIconIsTheFile", [] { expectLevelIcon(1, true, 48, ":/MessageBox/info_icon.png"); }},
+    {"Scale1_5_TheLevelIconIsThe2xPictureScaledDown", [] { expectLevelIcon(1.5, true, 72, nullptr); }},
+    {"Scale2_TheLevelIconIsThe2xPicture", [] { expectLevelIcon(2, true, 96, ":/MessageBox/info_icon@2x.png"); }},
+    {"Scale3_TheLevelIconIsTheLargestPicture", [] { expectLevelIcon(3, true, 96, ":/MessageBox/info_icon@2x.png"); }},
+    {"Scale2_WithoutHighDpiPixmapsTheLevelIconIsTheFile",
+        [] { expectLevelIcon(2, false, 48, ":/MessageBox/info_icon.png"); }},
+    {"Keyboard_DontAskAgainHasAMnemonic",
+        [] {
+            QCoreApplication::setOrganizationName("ZQtUtil Tests " + ZQtUtilTest::currentTestId());
+            AlertBox box(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::No);
+            box.SetDontAskAgain("question");
+            box.Show(false);
+            if (!ZQtUtilTest::showActive(box))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            QTest::keyClick(&box, Qt::Key_D, Qt::AltModifier);
+            // A button's mnemonic clicks it after a short animation.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box.checkBox()->isChecked(); }));
+            EXPECT_TRUE(box.isVisible()) << "the box stays open";
+        }},
+    {"Keyboard_TheLearnMoreLinkIsReachedByTabAndOpenedByEnter",
+        [] {
+            auto opener = std::make_shared<RecordingOpener>();
+            const std::unique_ptr<AlertBox> box(newLearnMoreBox(opener));
+            box->Show(false);
+            if (!ZQtUtilTest::showActive(*box))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            // Tab reaches the label, then its link (Qt's labels take the focus first).
+            QLabel* learnMore = informativeLabel(*box);
+            const auto onTheLink = [&] {
+                return QApplication::focusWidget() == learnMore && learnMore->hasSelectedText();
+            };
+            for (int tab = 0; tab < 8 && !onTheLink(); ++tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(onTheLink());
+            QTest::keyClick(learnMore, Qt::Key_Return);
+            EXPECT_EQ(opener->links, std::vector<QString>{"https://example.org/more"});
+            EXPECT_TRUE(box->isVisible()) << "Enter opened the link, not the default button";
+        }},
+    {"Keyboard_EnterAnswersWithTheDefaultButtonAndEscapeWithCancel",
+        [] {
+            for (const auto& [key, answer] :
+                {std::pair{Qt::Key_Return, QMessageBox::Yes}, std::pair{Qt::Key_Escape, QMessageBox::Cancel}}) {
+                AlertBox box(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::Cancel);
+                box.setDefaultButton(QMessageBox::Yes);
+                QSignalSpy finished(&box, &QDialog::finished);
+                box.Show(false);
+                if (!ZQtUtilTest::showActive(box))
+                    GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+                QTest::keyClick(QApplication::focusWidget(), key);
+                ASSERT_EQ(finished.count(), 1);
+                EXPECT_EQ(finished.at(0).at(0).toInt(), int(answer));
+            }
+        }},
+    {"Accessibility_DontAskAgainIsNamedWithoutItsMarkAndHasItsShortcut",
+        [] {
+            const ZQtUtilTest::AccessibilityEvents accessibility;
+            QCoreApplication::setOrganizationName("ZQtUtil Tests " + ZQtUtilTest::currentTestId());
+            AlertBox box(AlertBox::Question, QString(), "Go on?", QMessageBox::Yes | QMessageBox::No);
+            box.SetDontAskAgain("question");
+            box.Show(false);
+            QAccessibleInterface* checkBox = accessible(box.checkBox());
+            ASSERT_NE(checkBox, nullptr);
+            EXPECT_EQ(checkBox->role(), QAccessible::CheckBox);
+            EXPECT_EQ(checkBox->text(QAccessible::Name), "Don't ask again");
+            ASSERT_NE(checkBox->actionInterface(), nullptr);
+            EXPECT_EQ(checkBox->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                QStringList{"Alt+D"});
+        }},
+    {"Accessibility_TheWidthSpacerIsHiddenAndTheLinkFocusable",
+        [] {
+            const ZQtUtilTest::AccessibilityEvents accessibility;
+            const std::unique_ptr<AlertBox> box(newLearnMoreBox(std::make_shared<RecordingOpener>()));
+            box->SetWidth(400);
+            box->Show(false);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            auto* spacer = box->findChild<QFrame*>("widthSpacer");
+            ASSERT_NE(spacer, nullptr);
+            EXPECT_TRUE(accessible(spacer)->state().invisible);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box->width() >= 400; })) << "hidden, it keeps its room";
+            // Of the box's children, only what a user can see and use is offered.
+            QAccessibleInterface* boxInterface = accessible(box.get());
+            for (int i = 0; i < boxInterface->childCount(); ++i) {
+                QAccessibleInterface* child = boxInterface->child(i);
+                SCOPED_TRACE(child->object()->objectName().toStdString());
+                EXPECT_TRUE(child->state().invisible || child->role() != QAccessible::Border);
+            }
+            QAccessibleInterface* learnMore = accessible(informativeLabel(*box));
+            EXPECT_TRUE(learnMore->state().focusable);
+            EXPECT_EQ(learnMore->text(QAccessible::Name), "Learn more");
+        }},
+    {"RightToLeft_TheBoxIsMirrored",
+        [] {
+            std::vector<bool> okRightOfCancel;
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                AlertBox box(AlertBox::Information, QString(), "Text", QMessageBox::Ok | QMessageBox::Cancel);
+                box.setLayoutDirection(direction);
+                box.Show(false);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+                const QWidget* icon = box.findChild<QLabel*>("qt_msgboxex_icon_label");
+                const QWidget* text = box.findChild<QLabel*>("qt_msgbox_label");
+                ASSERT_TRUE(icon && text);
+                EXPECT_EQ(icon->x() > text->x(), direction == Qt::RightToLeft) << "the icon leads";
+                okRightOfCancel.push_back(box.button(QMessageBox::Ok)->x() > box.button(QMessageBox::Cancel)->x());
+            }
+            EXPECT_NE(okRightOfCancel.front(), okRightOfCancel.back()) << "the buttons swap sides";
+        }},
+    {"DarkPalette_TheTextsTakeThePalettesColours",
+        [] {
+            if (!ZQtUtilTest::platformDrawsText())
+                GTEST_SKIP() << "the offscreen platform of Qt for Windows has no fonts: it draws no text";
+            const QPalette light = QApplication::palette();
+            QApplication::setPalette(ZQtUtilTest::darkPalette());
+            AlertBox box(AlertBox::Error, QString(), "The disc is full.", QMessageBox::Retry | QMessageBox::Cancel);
+            box.Show(false);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            const QImage picture = box.grab().toImage();
+            const QWidget* text = box.findChild<QLabel*>("qt_msgbox_label");
+            EXPECT_GE(ZQtUtilTest::textContrast(picture, QRect(text->mapTo(&box, QPoint()), text->size())), 4.5);
+            QApplication::setPalette(light);
+        }},
+};
+
+} // namespace
+
+TEST_P(AlertBoxViews, AsAUserGetsIt)
+{
+    GetParam().run();
+}
+
+INSTANTIATE_TEST_SUITE_P(AlertBox, AlertBoxViews, ::testing::ValuesIn(s_viewRows),
+    [](const ::testing::TestParamInfo<ZQtUtilTest::ViewRow>& info) { return std::string(info.param.name); });

@@ -134,7 +134,7 @@ TEST_F(GermanTranslation, DialogTexts)
     EXPECT_EQ(AlertBox(AlertBox::Error, "Own title", "text").windowTitle(), "Own title");
     AlertBox question(AlertBox::Question, QString(), "text");
     question.SetDontAskAgain("question");
-    EXPECT_EQ(question.checkBox()->text(), "Nicht mehr fragen");
+    EXPECT_EQ(question.checkBox()->text(), "Nicht mehr &fragen") << "with its mnemonic";
     // The input dialog replaces its label's text at once; its default lives in this context.
     EXPECT_EQ(QCoreApplication::translate("ValidationInputDialog", "Input string:"), "Eingabe:");
 }

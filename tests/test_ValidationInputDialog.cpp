@@ -1,17 +1,22 @@
 #include <Util/ValidationInputDialog.h>
 
+#include "support/DialogViews.h"
+
 #include <Base/Widget/LayoutController.h>
 #include <Base/Widget/ZBoxLayout.h>
 #include <Base/Widget/ZFrame.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QValidator>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +124,6 @@ TEST(ValidationInputDialog, BuildsItsNamedWidgetTree)
     auto* content = qobject_cast<ZVBoxLayout*>(parts.contentFrame->layout());
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->contentsMargins(), QMargins());
-    EXPECT_EQ(content->spacing(), 0);
     ASSERT_EQ(content->count(), 4);
     EXPECT_EQ(content->itemAt(0)->widget(), parts.label);
     EXPECT_EQ(content->itemAt(1)->widget(), parts.lineEdit);
@@ -129,42 +133,102 @@ TEST(ValidationInputDialog, BuildsItsNamedWidgetTree)
 
     auto* outer = qobject_cast<ZVBoxLayout*>(dialog.layout());
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(outer->contentsMargins(), QMargins());
-    EXPECT_EQ(outer->spacing(), 0);
     ASSERT_EQ(outer->count(), 2);
     EXPECT_EQ(outer->itemAt(0)->widget(), parts.contentFrame);
     EXPECT_EQ(outer->itemAt(1)->widget(), parts.buttonBox);
 }
 
-TEST(ValidationInputDialog, AnEmptyTextIsNotCheckedUntilEdited)
+TEST(ValidationInputDialog, TheStyleSpacesItUnlessAStyleSheetDoes)
 {
+    struct Row
+    {
+        const char* name;
+        const char* applicationSheet;
+        const char* parentSheet;
+        bool styleSpaces;
+    };
+    const Row rows[] = {
+        {"no style sheet", "", "", true},
+        {"the application's style sheet", "QLabel { color: black; }", "", false},
+        {"a style sheet of the window it belongs to", "", "QLabel { color: black; }", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The dialog belongs to the active window, which headless Weston never names.
+        if (*row.parentSheet && QGuiApplication::platformName() == "wayland")
+            continue;
+        qApp->setStyleSheet(row.applicationSheet);
+        QWidget window;
+        window.setStyleSheet(row.parentSheet);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(*row.parentSheet == '\0' || QTest::qWaitForWindowActive(&window));
+        Checks checks;
+        ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+        const QStyle* style = dialog.style();
+        const QMargins styleMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog),
+            style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, &dialog),
+            style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &dialog),
+            style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, &dialog));
+        const int styleSpacing = style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &dialog);
+        ASSERT_GT(styleMargins.left(), 0);
+        const DialogParts parts(dialog);
+        EXPECT_EQ(dialog.layout()->contentsMargins(), row.styleSpaces ? styleMargins : QMargins());
+        EXPECT_EQ(dialog.layout()->spacing(), row.styleSpaces ? styleSpacing : 0);
+        EXPECT_EQ(parts.contentFrame->layout()->spacing(), row.styleSpaces ? styleSpacing : 0);
+        qApp->setStyleSheet(QString());
+    }
+}
+
+namespace {
+
+struct StartRow
+{
+    const char* name;
+    const char* text;
+    bool accept;
+    const char* message;
+    // expected
+    const char* checked;
+    bool okEnabled;
+    const char* hint;
+};
+
+void PrintTo(const StartRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class StartingText : public ::testing::TestWithParam<StartRow>
+{
+};
+
+} // namespace
+
+TEST_P(StartingText, IsCheckedWhateverItIs)
+{
+    const StartRow& row = GetParam();
     Checks checks;
-    checks.accept = false;
-    ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
+    checks.accept = row.accept;
+    checks.acceptMessage = row.message;
+    ValidationInputDialog dialog("Title", "Label", row.text, checks.validator(), checks.warning());
     const DialogParts parts(dialog);
-    EXPECT_TRUE(checks.asked.empty());
-    EXPECT_TRUE(parts.ok->isEnabled());
-    EXPECT_TRUE(parts.errorLabel->isHidden());
-    EXPECT_FALSE(parts.lineEdit->property("styleHint").isValid());
+    EXPECT_EQ(checks.asked, std::vector<QString>{row.checked}) << "checked once, simplified";
+    EXPECT_EQ(parts.lineEdit->text(), row.text) << "the line edit keeps what was given";
+    EXPECT_EQ(parts.ok->isEnabled(), row.okEnabled);
+    EXPECT_EQ(parts.errorLabel->isHidden(), row.accept);
+    EXPECT_EQ(parts.errorLabel->text(), row.message);
+    EXPECT_EQ(parts.hint(), row.hint);
 
     parts.lineEdit->setText("x");
-    EXPECT_EQ(checks.asked, std::vector<QString>{"x"});
-    EXPECT_FALSE(parts.ok->isEnabled());
+    EXPECT_EQ(checks.asked.back(), "x");
 }
 
-TEST(ValidationInputDialog, AnInitialTextIsCheckedAtOnce)
-{
-    Checks checks;
-    checks.accept = false;
-    checks.acceptMessage = "Too short";
-    ValidationInputDialog dialog("Title", "Label", "  ab ", checks.validator(), checks.warning());
-    const DialogParts parts(dialog);
-    EXPECT_EQ(checks.asked, std::vector<QString>{"ab"});
-    EXPECT_EQ(parts.lineEdit->text(), "  ab ") << "the line edit keeps what was given";
-    EXPECT_FALSE(parts.ok->isEnabled());
-    EXPECT_EQ(parts.errorLabel->text(), "Too short");
-    EXPECT_EQ(parts.hint(), "error");
-}
+INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, StartingText,
+    ::testing::Values(StartRow{"EmptyAndRefused", "", false, "A name, please.", "", false, "error"},
+        StartRow{"Valid", "notes.txt", true, "", "notes.txt", true, "normal"},
+        StartRow{"Invalid", "  ab ", false, "Too short", "ab", false, "error"}),
+    [](const ::testing::TestParamInfo<StartRow>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -201,6 +265,8 @@ TEST_P(CheckRun, ReflectsTheLastChecks)
     Checks checks;
     ValidationInputDialog dialog("Title", "Label", QString(), checks.validator(), checks.warning());
     const DialogParts parts(dialog);
+    checks.asked.clear();
+    checks.warningAsked.clear();
     checks.accept = row.accept;
     checks.acceptMessage = row.acceptMessage;
     checks.warningAccepts = row.warningAccepts;
@@ -450,3 +516,209 @@ TEST(ValidationInputDialog, ChecksMayCallTheDialogAgainOrDestroyIt)
         }
     }
 }
+
+// --- What a user gets: on screens of more device pixels, by keyboard, through assistive
+// technology, right to left, and with a dark palette
+
+namespace {
+
+// Asks for a file name, which must be neither empty nor hold a slash; without a style sheet.
+// (Qt 6.4's Wayland client ends the process when it draws a focused empty line edit on a
+// compositor without a seat, as headless Weston is: the rows that show the dialog there
+// start with a text.)
+std::unique_ptr<ValidationInputDialog> newFileNameDialog(const QString& text)
+{
+    return std::make_unique<ValidationInputDialog>(
+        "Save as", "&File name:", text,
+        [](const QString& name, QString& message) {
+            if (name.isEmpty())
+                message = "A name, please.";
+            else if (name.contains('/'))
+                message = "A name cannot hold a slash.";
+            return message.isEmpty();
+        },
+        [](const QString&, QString&) { return true; });
+}
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Where `widget` lies in its window.
+QRect inWindow(const QWidget* widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint()), widget->size());
+}
+
+// With every screen at `factor`, the field keeps the style's margin from the window's
+// edges, in pixels that scale with the screen.
+void expectMarginsAtScale(qreal factor)
+{
+    const ZQtUtilTest::ScopedScreenScale scale(factor);
+    const auto dialog = newFileNameDialog("notes.txt");
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_EQ(dialog->windowHandle()->devicePixelRatio(), factor);
+    const DialogParts parts(*dialog);
+    const int margin = dialog->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, dialog.get());
+    const QRect field = inWindow(parts.lineEdit);
+    EXPECT_EQ(field.left(), margin);
+    EXPECT_EQ(dialog->width() - 1 - field.right(), margin);
+    EXPECT_GE(inWindow(parts.label).top(), margin);
+    EXPECT_EQ(dialog->grab().width(), qRound(dialog->width() * factor)) << "drawn in the screen's pixels";
+}
+
+class ValidationInputDialogViews : public ::testing::TestWithParam<ZQtUtilTest::ViewRow>
+{
+};
+
+const ZQtUtilTest::ViewRow s_viewRows[] = {
+    {"Scale1_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(1); }},
+    {"Scale1_5_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(1.5); }},
+    {"Scale2_TheContentsKeepTheStylesMargins", [] { expectMarginsAtScale(2); }},
+    {"Keyboard_TypingReplacesTheStartingText",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!ZQtUtilTest::showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            const DialogParts parts(*dialog);
+            EXPECT_EQ(QApplication::focusWidget(), parts.lineEdit);
+            EXPECT_EQ(parts.lineEdit->selectedText(), "notes.txt");
+            QTest::keyClicks(QApplication::focusWidget(), "report.txt");
+            EXPECT_EQ(parts.lineEdit->text(), "report.txt");
+        }},
+    {"Keyboard_TheFocusIsInTheFieldEachTimeTheDialogOpens",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!ZQtUtilTest::showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            const DialogParts parts(*dialog);
+            parts.cancel->setFocus();
+            dialog->hide();
+            dialog->show();
+            // The widget that has the focus while the window is active (the offscreen
+            // platform does not activate a window shown again).
+            EXPECT_EQ(dialog->focusWidget(), parts.lineEdit);
+            EXPECT_EQ(parts.lineEdit->selectedText(), "notes.txt");
+        }},
+    {"Keyboard_TheLabelsMnemonicReachesTheField",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!ZQtUtilTest::showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            const DialogParts parts(*dialog);
+            parts.cancel->setFocus();
+            QTest::keyClick(dialog.get(), Qt::Key_F, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), parts.lineEdit);
+            EXPECT_EQ(parts.lineEdit->selectedText(), "notes.txt");
+        }},
+    {"Keyboard_EnterDoesNotAcceptARefusedText",
+        [] {
+            const auto dialog = newFileNameDialog(QString());
+            if (!ZQtUtilTest::showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_NE(dialog->result(), QDialog::Accepted);
+            QTest::keyClicks(QApplication::focusWidget(), "notes.txt");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(dialog->inputText(), "notes.txt");
+        }},
+    {"Keyboard_EscapeRejects",
+        [] {
+            const auto dialog = newFileNameDialog("notes.txt");
+            if (!ZQtUtilTest::showActive(*dialog))
+                GTEST_SKIP() << "headless Weston has no seat: the compositor makes no window active";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        }},
+    {"Accessibility_TheFieldIsAnEditableTextNamedByItsLabel",
+        [] {
+            const ZQtUtilTest::AccessibilityEvents accessibility;
+            const auto dialog = newFileNameDialog("notes.txt");
+            const DialogParts parts(*dialog);
+            QAccessibleInterface* field = accessible(parts.lineEdit);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->role(), QAccessible::EditableText);
+            EXPECT_EQ(field->text(QAccessible::Name), "File name:");
+            EXPECT_EQ(field->text(QAccessible::Value), "notes.txt");
+            EXPECT_EQ(field->text(QAccessible::Description), "");
+        }},
+    {"Accessibility_TheErrorIsTheFieldsDescriptionAndIsAnnounced",
+        [] {
+            ZQtUtilTest::AccessibilityEvents accessibility;
+            const auto dialog = newFileNameDialog("notes.txt");
+            const DialogParts parts(*dialog);
+            QAccessibleInterface* field = accessible(parts.lineEdit);
+            accessibility.clear();
+            // Typed one character after another.
+            for (const char* typed : {"a", "a/", "a/b"})
+                parts.lineEdit->setText(typed);
+            EXPECT_EQ(field->text(QAccessible::Description), "A name cannot hold a slash.");
+            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 1)
+                << "once as the error came, not once per key";
+            for (const char* typed : {"a/", "a", "ab"})
+                parts.lineEdit->setText(typed);
+            EXPECT_EQ(field->text(QAccessible::Description), "");
+            EXPECT_EQ(accessibility.count(parts.lineEdit, QAccessible::DescriptionChanged), 2);
+        }},
+    {"Accessibility_OkIsDisabledWhileTheStartingTextIsRefused",
+        [] {
+            const ZQtUtilTest::AccessibilityEvents accessibility;
+            const auto dialog = newFileNameDialog(QString());
+            const DialogParts parts(*dialog);
+            EXPECT_TRUE(accessible(parts.ok)->state().disabled);
+            EXPECT_EQ(accessible(parts.lineEdit)->text(QAccessible::Description), "A name, please.");
+            parts.lineEdit->setText("a");
+            EXPECT_FALSE(accessible(parts.ok)->state().disabled);
+        }},
+    {"RightToLeft_TheDialogIsMirrored",
+        [] {
+            std::vector<bool> okRightOfCancel;
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+                const auto dialog = newFileNameDialog("a/b");
+                dialog->setLayoutDirection(direction);
+                dialog->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+                const DialogParts parts(*dialog);
+                const QRect field = inWindow(parts.lineEdit);
+                EXPECT_EQ(field.left(), dialog->width() - 1 - field.right()) << "as far from either edge";
+                EXPECT_TRUE(parts.lineEdit->isRightToLeft() == (direction == Qt::RightToLeft));
+                okRightOfCancel.push_back(inWindow(parts.ok).x() > inWindow(parts.cancel).x());
+            }
+            EXPECT_NE(okRightOfCancel.front(), okRightOfCancel.back()) << "the buttons swap sides";
+        }},
+    {"DarkPalette_TheTextsTakeThePalettesColours",
+        [] {
+            if (!ZQtUtilTest::platformDrawsText())
+                GTEST_SKIP() << "the offscreen platform of Qt for Windows has no fonts: it draws no text";
+            const QPalette light = QApplication::palette();
+            QApplication::setPalette(ZQtUtilTest::darkPalette());
+            const auto dialog = newFileNameDialog("a/b");
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            const DialogParts parts(*dialog);
+            const QImage picture = dialog->grab().toImage();
+            for (const QWidget* text :
+                std::initializer_list<const QWidget*>{parts.label, parts.errorLabel, parts.cancel}) {
+                SCOPED_TRACE(text->objectName().toStdString());
+                EXPECT_GE(ZQtUtilTest::textContrast(picture, inWindow(text)), 4.5);
+            }
+            QApplication::setPalette(light);
+        }},
+};
+
+} // namespace
+
+TEST_P(ValidationInputDialogViews, AsAUserGetsIt)
+{
+    GetParam().run();
+}
+
+INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, ValidationInputDialogViews, ::testing::ValuesIn(s_viewRows),
+    [](const ::testing::TestParamInfo<ZQtUtilTest::ViewRow>& info) { return std::string(info.param.name); });

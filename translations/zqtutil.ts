@@ -86,7 +86,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Don&apos;t ask again</source>
+        <source>&amp;Don&apos;t ask again</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

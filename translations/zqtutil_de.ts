@@ -86,8 +86,8 @@
         <translation>Fehler</translation>
     </message>
     <message>
-        <source>Don&apos;t ask again</source>
-        <translation>Nicht mehr fragen</translation>
+        <source>&amp;Don&apos;t ask again</source>
+        <translation>Nicht mehr &amp;fragen</translation>
     </message>
 </context>
 <context>

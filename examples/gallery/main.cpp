@@ -1,3 +1,4 @@
+#include "ColorScheme.h"
 #include "ConsoleInfo.h"
 #include "GalleryWindow.h"
 #include "QtFolders.h"
@@ -37,12 +38,21 @@ int runGallery(int argc, char** argv)
     // settings among it): it gets a folder of its own before anything reads XDG_CONFIG_HOME.
     std::unique_ptr<QTemporaryDir> pictureRunConfig;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshots") == 0 || std::strncmp(argv[i], "--screenshots=", 14) == 0) {
+        if (!pictureRunConfig
+            && (std::strcmp(argv[i], "--screenshots") == 0 || std::strncmp(argv[i], "--screenshots=", 14) == 0)) {
             pictureRunConfig = std::make_unique<QTemporaryDir>();
             qputenv("XDG_CONFIG_HOME", QFile::encodeName(pictureRunConfig->path()));
-            break;
         }
+        // Qt reads its scale when the application starts: --scale goes there first.
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+        else if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            qputenv("QT_SCALE_FACTOR", argv[i] + 8);
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Pictures of more pixels (the "@2x" icons) on screens of more device pixels; Qt 6 always.
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
 
     // The console mode needs no display.
     if (consoleInfoRequested(argc, argv)) {
@@ -65,6 +75,8 @@ int runGallery(int argc, char** argv)
         "language", "Show the library's texts in <language> (\"de\") instead of the user's.", "language");
     parser.addOption(language);
     parser.addOption({"info", "Print what the library finds about this machine and quit."});
+    parser.addOption({"scale", "Draw at <factor> device pixels per pixel, as on a screen of that scale.", "factor"});
+    parser.addOption({"dark", "Start with a dark palette, as a desktop in dark mode hands over."});
     parser.addPositionalArgument("arguments", "Handed to the showcase already running, if there is one.");
     parser.process(application);
 
@@ -88,9 +100,14 @@ int runGallery(int argc, char** argv)
     if (Zelvan::Util::LoadTranslation(libraryTexts))
         QApplication::installTranslator(&libraryTexts);
 
-    QFile styleSheet(":/gallery.qss");
-    if (styleSheet.open(QIODevice::ReadOnly))
-        application.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    // The dark look when the desktop asks for it. Qt 5 on Windows keeps its light palette in
+    // dark mode: the parts the sheet does not colour then take a dark one.
+    if (parser.isSet("dark"))
+        QApplication::setPalette(darkDesktopPalette());
+    const bool dark = desktopPrefersDark(QApplication::palette());
+    if (dark && !isDarkPalette(QApplication::palette()))
+        QApplication::setPalette(darkDesktopPalette());
+    application.setStyleSheet(galleryStyleSheet(dark));
     // The style sheet chooses the application's link colour through this widget's properties.
     Zelvan::Util::StyledPalette palette;
     palette.ensurePolished();
