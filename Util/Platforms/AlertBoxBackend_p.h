@@ -12,15 +12,12 @@ class QSettings;
 
 namespace Zelvan::Util::Backend {
 
-// The settings file a box reads its answers from is not read past this size.
-constexpr qint64 MaxSettingsFileSize = 16 << 20;
-
 // The text stored under `key` (groups and name joined by "/", no empty part) in the store
 // that `settings` writes: its file on Linux, its registry key on Windows. Nothing if the key
 // is missing, if its value is no text (a list, a serialized value, a number in the
 // registry), or if the store is not one the backend reads (a format other than the native
-// one, or on Linux the INI one; on Linux, a file that is not a regular file or is larger
-// than MaxSettingsFileSize).
+// one, or on Linux the INI one; on Linux, a file that the registry reader would not read
+// either: one that is not a regular file, or is larger than its limit of 16 MiB).
 std::optional<QString> ReadStoredText(const QSettings& settings, const QString& key);
 
 } // namespace Zelvan::Util::Backend
