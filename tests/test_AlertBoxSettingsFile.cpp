@@ -4,6 +4,7 @@
 
 #include "support/ForkedChild.h"
 #include "support/LogCapture.h"
+#include "support/SerializedValues.h"
 #include "support/TestSandbox.h"
 #include "support/TestSupport.h"
 
@@ -26,39 +27,6 @@
 using Zelvan::Util::AlertBox;
 
 namespace {
-
-// QSettings' escapes for bytes of QDataStream data.
-QByteArray Escaped(const QByteArray& bytes)
-{
-    QByteArray text;
-    for (const char byte : bytes)
-        text += "\\x" + QByteArray::number(uchar(byte), 16);
-    return text;
-}
-
-QByteArray BigEndian(quint32 value)
-{
-    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    return QByteArray(bytes, int(sizeof bytes));
-}
-
-// An answer stored as a serialized list that claims `count` elements and holds none: for
-// 2^31 - 1, a file of 63 bytes whose decoding makes Qt 5 reserve room for all of them at
-// once, which ends the process.
-QByteArray ClaimedList(quint32 count)
-{
-    return "[DontAskAgain]\nquestion=@Variant(" + Escaped(BigEndian(QMetaType::QVariantList) + BigEndian(count))
-        + ")\n";
-}
-
-// An answer stored as serialized lists, each the one element of the one before: decoding
-// them recurses once per level, past the end of the stack.
-QByteArray NestedLists(int depth)
-{
-    const QByteArray level = Escaped(BigEndian(QMetaType::QVariantList) + BigEndian(1));
-    return "[DontAskAgain]\nquestion=@Variant(" + level.repeated(depth)
-        + Escaped(BigEndian(QMetaType::QString) + BigEndian(6) + QByteArray("\0Y\0e\0s", 6)) + ")\n";
-}
 
 class AlertBoxSettingsFile : public ::testing::Test
 {
@@ -144,8 +112,10 @@ struct StoredCase
 TEST_F(AlertBoxSettingsFile, HostileStoredAnswersAreNoAnswers)
 {
     const StoredCase cases[] = {
-        {"a serialized list claiming 2^31 elements", ClaimedList(0x7fffffff), QMessageBox::NoButton},
-        {"serialized lists nested 100,000 deep", NestedLists(100000), QMessageBox::NoButton},
+        {"a serialized list claiming 2^31 elements",
+            "[DontAskAgain]\nquestion=" + ZQtUtilTest::SerializedClaimedList(0x7fffffff) + "\n", QMessageBox::NoButton},
+        {"serialized lists nested 100,000 deep",
+            "[DontAskAgain]\nquestion=" + ZQtUtilTest::SerializedNestedLists(100000) + "\n", QMessageBox::NoButton},
         {"a list of answers", "[DontAskAgain]\nquestion=Yes, No\n", QMessageBox::NoButton},
         {"a text written as a serialized text", "[DontAskAgain]\nquestion=@String(Yes)\n", QMessageBox::Yes},
         {"a text larger than the file may be",

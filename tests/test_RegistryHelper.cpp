@@ -2,6 +2,7 @@
 
 #include "support/ForkedChild.h"
 #include "support/QtVersions.h"
+#include "support/SerializedValues.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -414,34 +415,6 @@ IsolatedLookup LookUpInAChild(const RegistryHelper& helper, const QString& name)
     return lookup;
 }
 
-// QSettings' escapes for bytes of QDataStream data.
-QByteArray Escaped(const QByteArray& bytes)
-{
-    QByteArray text;
-    for (const char byte : bytes)
-        text += "\\x" + QByteArray::number(uchar(byte), 16);
-    return text;
-}
-
-QByteArray BigEndian(quint32 value)
-{
-    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    return QByteArray(bytes, int(sizeof bytes));
-}
-
-// A serialized list that claims `count` elements and holds none.
-QByteArray ClaimedList(quint32 count)
-{
-    return "Value=@Variant(" + Escaped(BigEndian(QMetaType::QVariantList) + BigEndian(count)) + ")\n";
-}
-
-// Serialized lists, each the one element of the one before.
-QByteArray NestedLists(int depth)
-{
-    const QByteArray level = Escaped(BigEndian(QMetaType::QVariantList) + BigEndian(1));
-    return "Value=@Variant(" + level.repeated(depth) + Escaped(BigEndian(QMetaType::Int) + BigEndian(5)) + ")\n";
-}
-
 // A large image in little room: as QSettings writes it, compressed.
 QByteArray LargeImage()
 {
@@ -488,8 +461,9 @@ struct HostileCase
 TEST_F(RegistryHelperTest, HostileFilesCostNoMoreThanReadingThem)
 {
     const HostileCase cases[] = {
-        {"a list claiming 2^31 elements", ClaimedList(0x7fffffff), "", "fallback"},
-        {"lists nested 100,000 deep", NestedLists(100000), "", "fallback"},
+        {"a list claiming 2^31 elements", "Value=" + ZQtUtilTest::SerializedClaimedList(0x7fffffff) + "\n", "",
+            "fallback"},
+        {"lists nested 100,000 deep", "Value=" + ZQtUtilTest::SerializedNestedLists(100000) + "\n", "", "fallback"},
         {"a large image", LargeImage(), "", "fallback"},
         {"a list of a million elements", "Value=" + QByteArray("a,").repeated(1000000) + "\n", "", "fallback"},
         {"a text of four megabytes", "Value=" + QByteArray(4 << 20, 'x') + "\n", "", "fallback"},
