@@ -139,7 +139,7 @@ thread_local Delivery* t_delivery = nullptr;
 
 } // namespace
 
-class AsyncService::Impl
+class ZQTUTIL_NO_EXPORT AsyncService::Impl
 {
 public:
     // The reporter of a task and what the service made for it.

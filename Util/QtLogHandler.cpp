@@ -8,7 +8,7 @@
 
 namespace Zelvan::Util {
 
-class QtLogHandler::Impl
+class ZQTUTIL_NO_EXPORT QtLogHandler::Impl
 {
 public:
     void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) const;

@@ -35,7 +35,7 @@ void drop(QLocalSocket* peer)
 
 } // namespace
 
-class SingleInstance::Impl
+class ZQTUTIL_NO_EXPORT SingleInstance::Impl
 {
 public:
     Impl(SingleInstance* owner, const QString& key) : q(owner), election(Backend::Elect(key))

@@ -30,7 +30,7 @@ bool operator==(const Backend::TaskbarView& a, const Backend::TaskbarView& b)
 
 } // namespace
 
-class TaskbarProgress::Impl
+class ZQTUTIL_NO_EXPORT TaskbarProgress::Impl
 {
 public:
     explicit Impl(QWidget* shownOn) : window(shownOn), entry(Backend::OpenTaskbarEntry(shownOn))
