@@ -86,6 +86,9 @@ set(ZQTUTIL_LINUX_QT6_SOURCES
 set(ZQTUTIL_PORTABLE_INTERNALS
     AutoLauncherRules.cpp
 )
+set(ZQTUTIL_WIN_INTERNALS
+    Platforms/win/LongPath.cpp
+)
 set(ZQTUTIL_LINUX_INTERNALS
     Platforms/linux/GraphicsAdapter.cpp
     Platforms/linux/ProcInfo.cpp
@@ -144,7 +147,9 @@ set(ZQTUTIL_HEADERS
     WindowSystem_p.h
 )
 set(ZQTUTIL_WIN_HEADERS
+    Platforms/win/LongPath_p.h
     Platforms/win/RegistryKey_p.h
+    Platforms/win/ScopedHandle_p.h
 )
 set(ZQTUTIL_LINUX_HEADERS
     Platforms/linux/GraphicsAdapter_p.h
