@@ -43,6 +43,7 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/RegistryHelper.cpp
     Platforms/win/SleepBlocker.cpp
     Platforms/win/StdStreams.cpp
+    Platforms/win/SystemFolder.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
 )
@@ -150,6 +151,7 @@ set(ZQTUTIL_WIN_HEADERS
     Platforms/win/LongPath_p.h
     Platforms/win/RegistryKey_p.h
     Platforms/win/ScopedHandle_p.h
+    Platforms/win/SystemFolder_p.h
 )
 set(ZQTUTIL_LINUX_HEADERS
     Platforms/linux/GraphicsAdapter_p.h
