@@ -438,8 +438,10 @@ TEST_F(FileUtilsOnWindows, ReadOnlyFilesAndFoldersArePruned)
 }
 
 // Paths beyond MAX_PATH, which Windows 10 and 11 take only in the extended-length form
-// unless the machine opted in. Wine takes the short form as well: here the long form is
-// shown to work, not that it is used.
+// unless the machine opted in. GetPathSize and GetAvailableDiskSpace are given such a path
+// in that form (their first look goes through Boost.Filesystem, which does not make it).
+// Wine takes the short form as well: here the long form is shown to work, not that it is
+// used.
 TEST_F(FileUtilsOnWindows, PathsOf300And1000CharactersAreMeasuredProbedAndPruned)
 {
     for (const int length : {300, 1000}) {
@@ -458,10 +460,10 @@ TEST_F(FileUtilsOnWindows, PathsOf300And1000CharactersAreMeasuredProbedAndPruned
         ASSERT_GE(deepestFile.size(), length);
 
         EXPECT_EQ(GetPathSize(ioPath(wide(native(root)))), expected);
-        EXPECT_EQ(GetPathSize(ioPath(wide(deepestFile))), 100);
+        EXPECT_EQ(GetPathSize(ioPath(longForm(deepestFile))), 100);
         EXPECT_TRUE(CanCreateFileIn(native(deepest)));
         EXPECT_TRUE(CanReadFileIn(native(deepest)));
-        EXPECT_GT(GetAvailableDiskSpace(ioPath(wide(native(deepest)))), 0);
+        EXPECT_GT(GetAvailableDiskSpace(ioPath(longForm(deepest))), 0);
         EXPECT_EQ(IsThisPathValid(native(deepest + "/new")), PathValidationState::Valid);
 
         RemoveDir(native(deepest), 0, false);

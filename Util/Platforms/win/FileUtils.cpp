@@ -119,9 +119,9 @@ long long AvailableDiskSpace(const ioPath& folder, SystemFailure* failure)
     ULARGE_INTEGER availableToCaller{};
     ULARGE_INTEGER total{};
     ULARGE_INTEGER totalFree{};
+    // A folder, with the closing separator that a share's root must have.
     std::wstring directory = Internal::ExtendedLengthPath(folder.wstring());
-    // A share's root is taken with a closing separator only.
-    if (directory.rfind(L"\\\\?\\UNC\\", 0) == 0 && directory.back() != L'\\')
+    if (!directory.empty() && directory.back() != L'\\')
         directory += L'\\';
     if (!GetDiskFreeSpaceExW(directory.c_str(), &availableToCaller, &total, &totalFree)) {
         *failure = ZQTUTIL_SYSTEM_FAILURE(GetLastError());
