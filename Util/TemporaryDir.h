@@ -27,8 +27,8 @@ namespace Zelvan::Util {
 /// made without them, a construction with both set throws std::logic_error ("Using
 /// TemporaryDir before and after applicationName and applicationVersion are set").
 ///
-/// A temporary folder may be shared by all users (/tmp; on Windows a %TEMP% such as
-/// C:\Windows\Temp or C:\Temp). Each missing level of the base folder is created private
+/// A temporary folder may be shared by all users (/tmp; on Windows a `%TEMP%` such as
+/// `C:\Windows\Temp` or `C:\Temp`). Each missing level of the base folder is created private
 /// to the user: mode 0700 on POSIX systems, and on Windows an access list of its own (not
 /// inherited from the temporary folder) that gives the user and the system, and nobody
 /// else, full access. A base folder with a level that is a symbolic link (on Windows also a

@@ -1,10 +1,11 @@
 // Folders read through handles, everything below the walked folder relative to them: an
 // entry is opened by its name relative to its folder's handle (NtCreateFile with a root
-// directory), never through a reparse point, and checked to be what the listing showed
-// before anything is done through it; kinds, sizes and times come from the listing
-// (GetFileInformationByHandleEx) or from the entry's own handle, and entries are removed
-// through their handle. Folders are held open without FILE_SHARE_DELETE, so that nobody
-// renames or replaces them while they are walked.
+// directory), as itself rather than what a reparse point leads to (which only the size and
+// time of a link are read from), and checked to be what the listing showed before it is
+// entered or removed. Kinds, sizes and times come from the listing
+// (GetFileInformationByHandleEx on the folder's handle) or from the entry's own handle, and
+// entries are removed through their handle. Folders are held open without
+// FILE_SHARE_DELETE, so that nobody renames or replaces them while they are walked.
 #include "Util/Platforms/FolderWalkBackend_p.h"
 
 #include "Util/Platforms/win/LongPath_p.h"
