@@ -3,6 +3,7 @@
 // reads through Win32.
 #include <Util/FileUtils.h>
 
+#include "helpers/UserSid.h"
 #include "support/LogCapture.h"
 
 #include "Util/Platforms/win/LongPath_p.h"
@@ -123,24 +124,6 @@ std::vector<QString> spellings(const QString& path)
     if (last > 0)
         mixed[last] = '/';
     return {native(path), QDir::fromNativeSeparators(path), mixed};
-}
-
-// The current user's security identifier in its text form ("S-1-5-21-...").
-std::wstring currentUserSid()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    std::vector<char> buffer(512);
-    DWORD length = 0;
-    const bool found = GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &length);
-    CloseHandle(token);
-    wchar_t* text = nullptr;
-    if (!found || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return {};
-    const std::wstring sid = text;
-    LocalFree(text);
-    return sid;
 }
 
 class FileUtilsOnWindows : public ::testing::Test
@@ -350,7 +333,7 @@ TEST_F(FileUtilsOnWindows, ProbesOfAMissingFolderOrAFileFail)
 // rights come from the stored security descriptor, which Wine keeps and checks.
 TEST_F(FileUtilsOnWindows, RightsDeniedByTheAccessListAreRefused)
 {
-    const std::wstring user = currentUserSid();
+    const std::wstring user = ZQtUtilTest::CurrentUserSid();
     ASSERT_FALSE(user.empty());
     struct Case
     {

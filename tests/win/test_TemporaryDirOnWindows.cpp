@@ -5,6 +5,7 @@
 // their own.
 #include <Util/TemporaryDir.h>
 
+#include "helpers/UserSid.h"
 #include "helpers/WinePaths.h"
 #include "support/QtPrinters.h"
 
@@ -77,24 +78,6 @@ bool setAccessList(const QString& path, const wchar_t* rules)
         return false;
     const std::unique_ptr<void, decltype(&LocalFree)> descriptor(raw, &LocalFree);
     return SetFileSecurityW(wide(path).c_str(), DACL_SECURITY_INFORMATION, descriptor.get());
-}
-
-// The current user's security identifier in its text form ("S-1-5-21-...").
-std::wstring currentUserSid()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    char buffer[512];
-    DWORD length = 0;
-    const bool found = GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &length);
-    CloseHandle(token);
-    wchar_t* text = nullptr;
-    if (!found || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
-        return {};
-    const std::wstring sid = text;
-    LocalFree(text);
-    return sid;
 }
 
 } // namespace
@@ -179,7 +162,7 @@ TEST_F(TemporaryLevelsOnWindows, NewLevelsGetAnAccessListOfTheirOwnForTheUserAnd
     ASSERT_TRUE(setAccessList(m_temp.path(), L"D:(A;OICI;FA;;;WD)"));
     const QJsonObject made = create(m_temp.path());
     ASSERT_TRUE(made["valid"].toBool()) << made["error"].toString().toStdString();
-    const std::wstring user = currentUserSid();
+    const std::wstring user = ZQtUtilTest::CurrentUserSid();
     ASSERT_FALSE(user.empty());
     for (const QString& level : levels(m_temp.path())) {
         SCOPED_TRACE(level.toStdString());
@@ -201,7 +184,7 @@ TEST_F(TemporaryLevelsOnWindows, ALevelOthersMayChangeIsNeitherCleanedNorUsed)
     // The middle level lets everyone add files and folders (Wine keeps an access list as the
     // Unix mode, which has room for the owner and everyone only): anyone could swap what is
     // inside for links into this user's files.
-    const std::wstring user = currentUserSid();
+    const std::wstring user = ZQtUtilTest::CurrentUserSid();
     ASSERT_TRUE(setAccessList(made[1], (L"D:(A;OICI;FA;;;" + user + L")(A;;0x100026;;;WD)").c_str()));
 
     const QJsonObject report = create(m_temp.path());
