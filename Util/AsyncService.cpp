@@ -398,9 +398,12 @@ void AsyncService::Impl::endDelivery(Delivery& delivery, Delivery*& chain)
         delete task;
 }
 
-AsyncService::AsyncService() : m_impl(std::make_unique<Impl>(this)) {}
+AsyncService::AsyncService() : m_impl(new Impl(this)) {}
 
-AsyncService::~AsyncService() = default;
+AsyncService::~AsyncService()
+{
+    delete m_impl;
+}
 
 AsyncService::TaskRunner AsyncService::post(Task* task)
 {

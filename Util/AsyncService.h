@@ -11,7 +11,6 @@
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <memory>
 
 class QObject;
 class QWidget;
@@ -110,7 +109,7 @@ public:
     private:
         // Where 1.1 kept the task's options. Code built against 1.1 reads it in its own copy
         // of reportProgress and, since it is never null, sends each value through offer().
-        const void* m_options11 = this;
+        [[maybe_unused]] const void* m_options11 = this;
     };
 
     /// Returned by post: sets the task's callbacks, then starts the task when it is
@@ -224,7 +223,9 @@ private:
     void offer(Reporter* reporter, int value);
 #endif
 
-    const std::unique_ptr<Impl> m_impl;
+    // A plain pointer, deleted by the destructor: a standard-library member of an exported
+    // class has no DLL interface (MSVC's C4251).
+    Impl* const m_impl;
 };
 
 inline void AsyncService::Reporter::throwIfCancelled() const

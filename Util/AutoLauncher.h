@@ -76,8 +76,10 @@ enum class AutoLauncherImplType {
     Registry = 0,
     /// Windows: a task run at logon with the highest privileges, made (replacing a task of
     /// the same name), queried and deleted by "schtasks" started elevated (the user is
-    /// asked). Names, paths and arguments holding a double quote or a control character are
-    /// refused.
+    /// asked) by its full path in the system folder, so that no schtasks.exe of the current
+    /// or the application's folder can run instead. Names, paths and arguments holding a
+    /// double quote or a control character are refused. A command past its time is logged
+    /// as "<operation's text> timed out".
     ///
     /// Linux: a systemd user unit `$XDG_CONFIG_HOME/systemd/user/<name>.service`, wanted by
     /// graphical-session.target (so it starts with a desktop session that starts that

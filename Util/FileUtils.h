@@ -27,6 +27,14 @@ enum class PathValidationState : int {
 /// Helpers around an application's files and output folders. They keep no state between
 /// calls, may run on any thread, and report failures only through their results: none of
 /// them throws for a bad path or a failed system call.
+///
+/// Long paths on Windows, which takes paths longer than MAX_PATH (260 characters) only in
+/// the extended-length form (`\\?\C:\...`, `\\?\UNC\server\share\...`) unless the system
+/// opted in: what lies below a given folder may lie at any depth and path length (the walks
+/// open each entry relative to its folder), and CanCreateFileIn, CanReadFileIn,
+/// IsThisPathValid and RemoveDir take a given path of any length. GetPathSize,
+/// GetAvailableDiskSpace and RemoveFile take a longer one only in the extended-length form,
+/// and the reveal in the file manager takes none: the shell's limit is MAX_PATH.
 namespace Zelvan::Util {
 
 /// Whether `path` can serve as a destination folder. The rules run in this order, the first
@@ -59,8 +67,11 @@ ZQTUTIL_EXPORT bool IsThisPathValid(const QString& path, QString* message);
 /// included; folders themselves count nothing), at any depth. A symbolic link counts the
 /// size of the file it points to and is never entered: a link to a folder counts 0, with a
 /// log line as below. Volumes mounted inside the tree are counted too, as du does (on
-/// Windows, where every reparse point counts as a link, a junction or a mounted folder is
-/// not entered). Returns 0, with one ERROR log line "Erorr get size for: <path>", for a
+/// Windows a folder on which a volume is mounted is not entered and counts 0). On Windows
+/// symbolic links and junctions are the links; other reparse points count as the files
+/// and folders they stand for: a cloud-file placeholder with its logical size, without
+/// fetching its content, a deduplicated file with its own size. Returns 0, with one ERROR
+/// log line "Erorr get size for: <path>", for a
 /// missing path, something that is neither a file nor a folder, or a file system error;
 /// an entry inside a folder that fails that way counts 0 (with its own log line), and a
 /// folder whose listing fails counts 0 as a whole, as does the whole tree when a folder is
@@ -69,15 +80,18 @@ ZQTUTIL_EXPORT bool IsThisPathValid(const QString& path, QString* message);
 ZQTUTIL_EXPORT long long GetPathSize(const Zelvan::ioPath& path);
 
 /// Prunes `path`: removes every entry last modified `days` or more days ago (0: everything
-/// modified up to now), at any depth. An old folder is pruned the same way and removed if
-/// it ends up empty; a folder modified within the period is kept and not looked into. A
-/// symbolic link inside is removed itself: what it points to is never touched (`path`
-/// itself may name a link to the folder to prune). A folder on another volume than `path`
-/// (a mount point, a bind mount; on Windows any reparse point, such as a junction) is never
-/// entered: it stays, with one ERROR log line "Mount point is not entered: <path>" for a
-/// mount point. With `removeSelf`, `path` itself is removed too if it ends up empty.
-/// Entries that cannot be removed stay, unreported, and so does whatever is left when a
-/// folder is moved or replaced while it is pruned.
+/// modified up to now), at any depth; read-only files go too. An old folder is pruned the
+/// same way and removed if it ends up empty; a folder modified within the period is kept
+/// and not looked into. A symbolic link inside (on Windows also a junction) is removed
+/// itself: what it points to is never touched (`path` itself may name a link to the folder
+/// to prune). A folder on another volume than `path` (a mount point, a bind mount; on
+/// Windows a folder on which a volume is mounted) is never entered: it stays, with one
+/// ERROR log line "Mount point is not entered: <path>". With `removeSelf`, `path` itself is
+/// removed too if it ends up empty. Everything below `path` is reached from the folder
+/// above it, never again by path, and each entry is checked to be what its folder listed
+/// before it is entered or removed; on Windows the folders being pruned cannot be renamed
+/// by others meanwhile. Entries that cannot be removed stay, unreported, and so does
+/// whatever is left when a folder is moved or replaced while it is pruned.
 ZQTUTIL_EXPORT void RemoveDir(const QString& path, int days, bool removeSelf);
 
 /// Deletes the file (or empty folder); true if it was deleted, false otherwise.

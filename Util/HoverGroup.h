@@ -6,10 +6,7 @@
 #include <Util/ZQtUtilExport.h>
 
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
-
-#include <map>
 
 namespace Zelvan::Util {
 
@@ -38,18 +35,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Member
-    {
-        QPointer<QWidget> widget;
-        // The QEvent::Type last handled for this member; 0 right after addItem. A member
-        // that already holds the type of an event is not sent it again, which ends the
-        // nested deliveries.
-        int eventType;
-    };
-
-    // By the member's address, which is never dereferenced: the guard says whether the
-    // widget still exists, and a gone member is dropped at the next handled event.
-    std::map<const QWidget*, Member> m_items;
+    // Owned, deleted by the destructor. A plain pointer: a standard-library member of an
+    // exported class has no DLL interface (MSVC's warning C4251).
+    struct Members;
+    Members* const m_members;
 };
 
 } // namespace Zelvan::Util

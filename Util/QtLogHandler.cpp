@@ -107,7 +107,7 @@ QtLogHandler& QtLogHandler::GetInstance()
     return s_instance;
 }
 
-QtLogHandler::QtLogHandler() : m_impl(std::make_unique<Impl>())
+QtLogHandler::QtLogHandler() : m_impl(new Impl)
 {
     Install();
 }
@@ -115,6 +115,7 @@ QtLogHandler::QtLogHandler() : m_impl(std::make_unique<Impl>())
 QtLogHandler::~QtLogHandler()
 {
     Uninstall();
+    delete m_impl;
 }
 
 void QtLogHandler::Install()

@@ -9,7 +9,6 @@
 #include <QtGlobal>
 
 #include <functional>
-#include <memory>
 
 namespace Zelvan::Util {
 
@@ -93,7 +92,9 @@ private:
     friend void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& text);
 
     class Impl;
-    const std::unique_ptr<Impl> m_impl;
+    // Owned, deleted by the destructor. A plain pointer: a standard-library member of an
+    // exported class has no DLL interface (MSVC's warning C4251).
+    Impl* const m_impl;
 };
 
 } // namespace Zelvan::Util

@@ -4,7 +4,8 @@
 
 namespace Zelvan::Util {
 
-class ZQTUTIL_NO_EXPORT SimpleModel::Impl : public Zelvan::Core::EventHandlerList<ISimpleModelObserver, Zelvan::Core::SyncExecutePolicy>
+class ZQTUTIL_NO_EXPORT SimpleModel::Impl
+    : public Zelvan::Core::EventHandlerList<ISimpleModelObserver, Zelvan::Core::SyncExecutePolicy>
 {
 public:
     Impl(QStringList&& items, std::function<QString(const QString&)>&& titleFunction)

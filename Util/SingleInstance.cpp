@@ -23,6 +23,9 @@ namespace {
 constexpr int s_messageTimeoutMs = 5000;
 // Between attempts to reach a primary that is still opening its channel.
 constexpr int s_retryMs = 50;
+// How long a secondary waits for the primary to take its connection before it connects
+// again.
+constexpr int s_acceptMs = 500;
 
 using SingleInstanceMessage::Message;
 using SingleInstanceMessage::Reader;
@@ -31,6 +34,18 @@ void drop(QLocalSocket* peer)
 {
     peer->abort();
     peer->deleteLater();
+}
+
+// Reads one byte from `socket` within `timeoutMs`; true if it is `expected`.
+bool ReadByte(QLocalSocket& socket, char expected, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 0))))
+            return false;
+    }
+    char byte = 0;
+    return socket.getChar(&byte) && byte == expected;
 }
 
 } // namespace
@@ -66,6 +81,7 @@ public:
                 drop(peer);
                 continue;
             }
+            peer->write(&SingleInstanceMessage::s_accepted, 1);
             // The reader goes with the connection that holds it.
             auto reader = std::make_shared<Reader>();
             auto* deadline = new QTimer(peer);
@@ -89,10 +105,14 @@ public:
             drop(peer);
             return;
         }
-        // The reader is done: whatever else the peer sends is never read.
+        // The reader is done: whatever else the peer sends is never read. The peer gets its
+        // confirmation and closes the connection itself once it has read it, or is dropped at
+        // its deadline: a pipe's server on Windows that disconnects first throws away what
+        // the peer has not read yet.
         const Message message = reader.message();
+        QObject::disconnect(peer, &QLocalSocket::readyRead, nullptr, nullptr);
+        peer->setReadBufferSize(1);
         peer->write(&SingleInstanceMessage::s_confirmation, 1);
-        peer->disconnectFromServer();
         // Later, once the peer is done with: a receiver may destroy this object.
         QMetaObject::invokeMethod(
             q,
@@ -115,7 +135,10 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent)
     : QObject(parent), m_impl(new Impl(this, key.isEmpty() ? QCoreApplication::applicationName() : key))
 {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    delete m_impl;
+}
 
 bool SingleInstance::isPrimary() const
 {
@@ -145,28 +168,30 @@ bool SingleInstance::sendToPrimary(const QStringList& arguments, int timeoutMs)
     QLocalSocket primary;
     for (;;) {
         primary.connectToServer(m_impl->election.serverName);
-        if (primary.waitForConnected(remaining()))
-            break;
+        if (primary.waitForConnected(remaining())) {
+            if (!Backend::PeerIsSameUser(primary, true))
+                return false;
+            // The message goes only to a primary that took the connection, so that it
+            // arrives once. A connection it has not taken in a while is made again: a local
+            // server may miss one (Qt 6's does now and then under Wine), and sees those it
+            // missed when the next comes.
+            if (ReadByte(primary, SingleInstanceMessage::s_accepted, std::min(s_acceptMs, remaining())))
+                break;
+        } else {
+            // The primary has won but may not listen yet.
+            QThread::msleep(ulong(std::min(s_retryMs, remaining())));
+        }
         if (deadline.hasExpired())
             return false;
-        // The primary has won but may not listen yet.
         primary.abort();
-        QThread::msleep(ulong(std::min(s_retryMs, remaining())));
     }
-    if (!Backend::PeerIsSameUser(primary, true))
-        return false;
     Backend::AllowForeground(primary);
     primary.write(bytes);
     while (primary.bytesToWrite() > 0) {
         if (!primary.waitForBytesWritten(remaining()))
             return false;
     }
-    while (primary.bytesAvailable() < 1) {
-        if (!primary.waitForReadyRead(remaining()))
-            return false;
-    }
-    char answer = 0;
-    return primary.getChar(&answer) && answer == SingleInstanceMessage::s_confirmation;
+    return ReadByte(primary, SingleInstanceMessage::s_confirmation, remaining());
 }
 
 void SingleInstance::raiseWindow(QWidget* window)

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 QT_BEGIN_NAMESPACE
 class QWidget;
 QT_END_NAMESPACE
@@ -116,7 +114,9 @@ Q_SIGNALS:
 
 private:
     class Impl;
-    const std::unique_ptr<Impl> m_impl;
+    // A plain pointer, deleted by the destructor: a standard-library member of an exported
+    // class has no DLL interface (MSVC's C4251).
+    Impl* const m_impl;
 };
 
 } // namespace Zelvan::Util

@@ -3,8 +3,9 @@
 // What a secondary instance hands to the primary, as bytes on their channel: the magic
 // "ZQSI", the payload's length (32 bits, big-endian), then the payload, fields one after
 // the other, each its length (32 bits, big-endian) and its UTF-8 text: the working folder,
-// the activation token, then each argument. The primary answers a message it took with the
-// one byte "K".
+// the activation token, then each argument. The primary greets each connection it takes
+// with the one byte "A", which the secondary waits for before it sends its message, and
+// answers a message it took with the one byte "K".
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,7 @@ struct Message
 // default; Windows: 32,767 characters), and a bound on what the primary buffers per peer.
 constexpr int s_maxPayload = 4 << 20;
 constexpr int s_headerSize = 8;
+constexpr char s_accepted = 'A';
 constexpr char s_confirmation = 'K';
 
 // The bytes of `message`; empty when they would be longer than the cap. Texts that are not

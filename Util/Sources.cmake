@@ -43,11 +43,11 @@ set(ZQTUTIL_WIN_SOURCES
     Platforms/win/DVDUtils.cpp
     Platforms/win/FileUtils.cpp
     Platforms/win/FolderWalk.cpp
-    Platforms/win/FolderWalkPath.cpp
     Platforms/win/RegistryHelper.cpp
     Platforms/win/SingleInstance.cpp
     Platforms/win/SleepBlocker.cpp
     Platforms/win/StdStreams.cpp
+    Platforms/win/SystemFolder.cpp
     Platforms/win/SystemInfo.cpp
     Platforms/win/SystemUtils.cpp
     Platforms/win/TaskbarProgress.cpp
@@ -109,6 +109,9 @@ set(ZQTUTIL_LINUX_QT6_SOURCES
 set(ZQTUTIL_PORTABLE_INTERNALS
     AutoLauncherRules.cpp
     SingleInstanceMessage.cpp
+)
+set(ZQTUTIL_WIN_INTERNALS
+    Platforms/win/LongPath.cpp
 )
 set(ZQTUTIL_LINUX_INTERNALS
     Platforms/linux/GraphicsAdapter.cpp
@@ -178,7 +181,10 @@ set(ZQTUTIL_HEADERS
     WindowSystem_p.h
 )
 set(ZQTUTIL_WIN_HEADERS
+    Platforms/win/LongPath_p.h
     Platforms/win/RegistryKey_p.h
+    Platforms/win/ScopedHandle_p.h
+    Platforms/win/SystemFolder_p.h
 )
 set(ZQTUTIL_LINUX_HEADERS
     Platforms/linux/AutoLauncherFiles_p.h

@@ -18,7 +18,10 @@ namespace Zelvan::Util {
 
 /// Name of the (first) graphics adapter.
 /// Windows: the description column of the video controllers, as the system's management
-/// command prints it; may block for up to 30 seconds.
+/// command (wmic, started from the system folder) prints it; may block for up to 30
+/// seconds. Where that command does not start or prints no description (Windows 11 has it
+/// only as an optional feature, off by default since 24H2), and on systems older than
+/// Vista, the name the display-device query gives the first adapter.
 /// Linux: the first /sys/class/drm/cardN with a device, named from the PCI id database
 /// ("<vendor> <device>"); the driver's name for a device that is not on PCI; the empty
 /// text where there is no adapter.

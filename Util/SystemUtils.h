@@ -40,7 +40,9 @@ enum class AccessStatus {
 /// True if the process `processId` runs the program at `executablePath`: the program's
 /// path as the system reports it (on Linux with every link resolved) and `executablePath`
 /// are made absolute and compared exactly (letter case counts; links in `executablePath`
-/// are not resolved). False when the process does not exist or may not be examined.
+/// are not resolved). False when the process does not exist, has ended, or may not be
+/// examined (on Windows only the right to query limited information is asked for, which
+/// elevated processes and those of other users grant as well).
 ZQTUTIL_EXPORT bool IsProcessRunning(unsigned long processId, const QString& executablePath);
 
 /// Starts hibernating the machine, without asking the user; true if the system accepted
@@ -69,7 +71,10 @@ ZQTUTIL_EXPORT void* RealWindowIdFromWId(unsigned int windowId);
 /// False for a null widget. Gives the widget a native window if it has none.
 ZQTUTIL_EXPORT bool getIgnoresMouseEvents(const QWidget* widget);
 /// Lets mouse input pass through the window, or stops it; writes the window's state
-/// every time. On Wayland the window's surface gets an empty input region (and keeps it
+/// every time. On Windows the window gets the transparent extended style and the layered
+/// one, without which Windows may not let clicks through; a window that was not layered
+/// before is kept opaque, and loses both styles again when this is switched off (one that
+/// was layered keeps that, and its opacity). On Wayland the window's surface gets an empty input region (and keeps it
 /// when the window is hidden and shown again), or the whole surface back; an id that no
 /// window of this process has changes nothing there.
 ZQTUTIL_EXPORT void setIgnoresMouseEvents(unsigned int windowId, bool ignore);

@@ -79,6 +79,7 @@ TaskbarProgress::TaskbarProgress(QWidget* window) : QObject(window), m_impl(new 
 TaskbarProgress::~TaskbarProgress()
 {
     clear();
+    delete m_impl;
 }
 
 QWidget* TaskbarProgress::window() const

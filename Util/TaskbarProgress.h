@@ -7,8 +7,6 @@
 
 #include <QObject>
 
-#include <memory>
-
 QT_BEGIN_NAMESPACE
 class QWidget;
 QT_END_NAMESPACE
@@ -100,8 +98,10 @@ public:
 
 private:
     class Impl;
-    // What is shown, the system's entry, and the coalescing of values.
-    const std::unique_ptr<Impl> m_impl;
+    // What is shown, the system's entry, and the coalescing of values. A plain pointer,
+    // deleted by the destructor: a standard-library member of an exported class has no DLL
+    // interface (MSVC's C4251).
+    Impl* const m_impl;
 };
 
 } // namespace Zelvan::Util

@@ -172,7 +172,7 @@ TemporaryDir::TemporaryDir()
         NamesChoice& names = Names();
         const std::lock_guard<std::mutex> lock(names.mutex);
         if (name.isEmpty() || version.isEmpty()) {
-            m_folder = std::make_unique<Folder>();
+            m_folder = new Folder();
             names.createdWithoutNames = true;
             return;
         }
@@ -187,12 +187,15 @@ TemporaryDir::TemporaryDir()
     // Made and held before another process's start can look for folders nobody holds.
     const Backend::BaseFolderLockHandle lock =
         Backend::LockBaseFolder(Internal::NativePath(base.path), Backend::LockMode::Shared);
-    m_folder = std::make_unique<Folder>(base.path + QStringLiteral("/XXXXXX"));
+    m_folder = new Folder(base.path + QStringLiteral("/XXXXXX"));
     if (m_folder->dir.isValid())
         m_folder->hold = Backend::HoldFolder(Internal::NativePath(m_folder->dir.path()));
 }
 
-TemporaryDir::~TemporaryDir() = default;
+TemporaryDir::~TemporaryDir()
+{
+    delete m_folder;
+}
 
 bool TemporaryDir::isValid() const
 {

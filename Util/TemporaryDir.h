@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <memory>
-
 namespace Zelvan::Util {
 
 /// A fresh, uniquely named temporary folder, placed under a base folder of its own for the
@@ -31,13 +29,19 @@ namespace Zelvan::Util {
 /// made without them, a construction with both set throws std::logic_error ("Using
 /// TemporaryDir before and after applicationName and applicationVersion are set").
 ///
-/// On POSIX systems, whose temporary folder is shared by all users, each missing level of
-/// the base folder is created private to the user (mode 0700), and a base folder with a
-/// level that is a symbolic link, belongs to another user, or may be written by its group
-/// or by others without the sticky bit (so that they could swap what is inside) is neither
-/// cleaned nor used: isValid() is then false and errorString() says why. The cleaning
-/// goes through folders opened one from the other without following links, never by path,
-/// and never into another mounted volume.
+/// A temporary folder may be shared by all users (/tmp; on Windows a `%TEMP%` such as
+/// `C:\Windows\Temp` or `C:\Temp`). Each missing level of the base folder is created private
+/// to the user: mode 0700 on POSIX systems, and on Windows an access list of its own (not
+/// inherited from the temporary folder) that gives the user and the system, and nobody
+/// else, full access. A base folder with a level that is a symbolic link (on Windows also a
+/// junction), belongs to another user (on Windows: is owned by anyone but the user, the
+/// system or the administrators), or may be changed by others (POSIX: written by its group
+/// or by others without the sticky bit; Windows: its access list lets anyone but its owner,
+/// the user, the system and the administrators add, remove or rename entries), so that they
+/// could swap what is inside, is neither cleaned nor used: isValid() is then false and
+/// errorString() says why, in the same words on every system. The cleaning goes through
+/// folders opened one from the other without following links, never by path, and never
+/// into another mounted volume.
 ///
 /// Constructions may run on several threads at once; an object is not to be shared between
 /// threads. The members forward to QTemporaryDir; an object that is not valid has no folder
@@ -70,7 +74,10 @@ public:
 
 private:
     struct Folder;
-    std::unique_ptr<Folder> m_folder;
+    // The folder and its hold, null when none was made; deleted by the destructor. A plain
+    // pointer: a standard-library member of an exported class has no DLL interface (MSVC's
+    // C4251).
+    Folder* m_folder = nullptr;
     // Why the base folder was refused, when it was.
     QString m_refusal;
 };

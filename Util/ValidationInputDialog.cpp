@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <utility>
+
 namespace Zelvan::Util {
 
 namespace {
@@ -34,10 +36,12 @@ bool styledBySheet(const QWidget* widget)
 
 } // namespace
 
-struct ValidationInputDialog::Widgets
+struct ValidationInputDialog::Impl
 {
-    explicit Widgets(QDialog* owner)
-        : dialog(owner),
+    Impl(QDialog* owner, Check validatorToUse, Check warningValidatorToUse)
+        : validator(std::move(validatorToUse)),
+          warningValidator(std::move(warningValidatorToUse)),
+          dialog(owner),
           contentFrame(new ZFrame(owner, Qt::WindowFlags())),
           buttonBox(new QDialogButtonBox(owner)),
           label(new QLabel(contentFrame)),
@@ -76,6 +80,8 @@ struct ValidationInputDialog::Widgets
         dialogLayout->autoFill();
     }
 
+    const Check validator;
+    const Check warningValidator;
     QDialog* dialog;
     ZFrame* contentFrame;
     QDialogButtonBox* buttonBox;
@@ -93,42 +99,43 @@ ValidationInputDialog::ValidationInputDialog(const QString& title, const QString
     if (!validator || !warningValidator)
         ZQTUTIL_THROW_INVALID_ARGUMENT("Empty validation function");
 
-    m_widgets = std::make_unique<Widgets>(this);
-    m_validator = validator;
-    m_warningValidator = warningValidator;
+    m_impl = new Impl(this, validator, warningValidator);
     FixWidgetStyle::Apply(this);
 
     setWindowTitle(title);
-    m_widgets->label->setText(labelText);
-    m_widgets->errorLabel->hide();
+    m_impl->label->setText(labelText);
+    m_impl->errorLabel->hide();
 
-    connect(m_widgets->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_widgets->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    m_widgets->lineEdit->setText(text);
-    connect(m_widgets->lineEdit, &QLineEdit::textChanged, this, [this](const QString& changed) { check(changed); });
+    connect(m_impl->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_impl->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_impl->lineEdit->setText(text);
+    connect(m_impl->lineEdit, &QLineEdit::textChanged, this, [this](const QString& changed) { check(changed); });
     // The starting text is checked whatever it is: setting an empty text changes nothing,
     // and would leave OK enabled for a text the check refuses.
-    check(m_widgets->lineEdit->text());
+    check(m_impl->lineEdit->text());
 
     ::Util::installLayoutController(this);
 }
 
-ValidationInputDialog::~ValidationInputDialog() = default;
+ValidationInputDialog::~ValidationInputDialog()
+{
+    delete m_impl;
+}
 
 void ValidationInputDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Typing goes into the field at once and replaces the starting text.
-    m_widgets->lineEdit->setFocus(Qt::OtherFocusReason);
-    m_widgets->lineEdit->selectAll();
+    m_impl->lineEdit->setFocus(Qt::OtherFocusReason);
+    m_impl->lineEdit->selectAll();
 }
 
 QString ValidationInputDialog::inputText()
 {
-    const QString text = m_widgets->lineEdit->text().simplified();
+    const QString text = m_impl->lineEdit->text().simplified();
     QString message;
     // A copy runs: the check may destroy the dialog.
-    return Check(m_validator)(text, message) ? text : QString();
+    return Check(m_impl->validator)(text, message) ? text : QString();
 }
 
 void ValidationInputDialog::check(const QString& text)
@@ -138,25 +145,25 @@ void ValidationInputDialog::check(const QString& text)
     // Copies run, and the dialog is looked at again after each: a check may destroy it, or
     // change the text, whose own check has then shown its result already.
     const QPointer<ValidationInputDialog> self(this);
-    const auto stillChecking = [&] { return self && m_widgets->lineEdit->text() == text; };
-    const bool accepted = Check(m_validator)(simplified, message);
+    const auto stillChecking = [&] { return self && m_impl->lineEdit->text() == text; };
+    const bool accepted = Check(m_impl->validator)(simplified, message);
     if (!stillChecking())
         return;
     // The warning check may add to or replace the first check's message.
-    const bool passed = accepted && Check(m_warningValidator)(simplified, message);
+    const bool passed = accepted && Check(m_impl->warningValidator)(simplified, message);
     if (!stillChecking())
         return;
 
-    m_widgets->errorLabel->setText(message);
-    m_widgets->errorLabel->setVisible(!passed);
+    m_impl->errorLabel->setText(message);
+    m_impl->errorLabel->setVisible(!passed);
     // The field's description is the message it shows; setting it announces the change
     // (QAccessible::DescriptionChanged), once per change rather than once per key.
     const QString description = passed ? QString() : message;
-    if (m_widgets->lineEdit->accessibleDescription() != description)
-        m_widgets->lineEdit->setAccessibleDescription(description);
-    if (QPushButton* ok = m_widgets->buttonBox->button(QDialogButtonBox::Ok))
+    if (m_impl->lineEdit->accessibleDescription() != description)
+        m_impl->lineEdit->setAccessibleDescription(description);
+    if (QPushButton* ok = m_impl->buttonBox->button(QDialogButtonBox::Ok))
         ok->setEnabled(accepted);
-    ::Util::applyStyleHint(m_widgets->lineEdit, passed ? "normal" : "error");
+    ::Util::applyStyleHint(m_impl->lineEdit, passed ? "normal" : "error");
 }
 
 QValidator* GetEmailValidator(QObject* parent)

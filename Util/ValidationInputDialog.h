@@ -8,7 +8,6 @@
 #include <QDialog>
 
 #include <functional>
-#include <memory>
 
 class QValidator;
 
@@ -58,13 +57,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct Widgets;
+    struct Impl;
 
     void check(const QString& text);
 
-    std::unique_ptr<Widgets> m_widgets;
-    Check m_validator;
-    Check m_warningValidator;
+    // The widgets and the checks. Owned, deleted by the destructor. A plain pointer: a
+    // standard-library member of an exported class has no DLL interface (MSVC's C4251).
+    Impl* m_impl = nullptr;
 };
 
 /// A new validator of e-mail addresses (local part @ dot-separated domain labels that

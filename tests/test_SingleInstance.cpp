@@ -242,7 +242,8 @@ TEST_P(HostilePeer, IsDroppedWhileOthersAreServed)
         EXPECT_TRUE(dropped(10000)) << "the peer was never dropped";
         EXPECT_GE(clock.elapsed(), 4000) << "dropped long before its time was up";
     }
-    EXPECT_EQ(peer.bytesAvailable(), 0) << "the peer got an answer";
+    // The primary greets every connection it takes; it answers no message of these.
+    EXPECT_FALSE(peer.readAll().contains(Message::s_confirmation)) << "the peer got an answer";
     EXPECT_EQ(received.count(), 1);
 }
 

@@ -13,8 +13,8 @@ namespace Zelvan::Util::Backend {
 
 enum class EntryKind {
     File,
-    Link,   // a symbolic link (on Windows any reparse point: junctions and mounted folders too)
-    Folder, // a folder that is no link
+    Link,   // a symbolic link (on Windows a name-surrogate reparse point: a junction too)
+    Folder, // a folder that is no link (on Windows a mounted volume's folder too)
     Other,  // anything else: pipes, sockets, devices
 };
 
@@ -58,12 +58,14 @@ public:
     enum class Sharing {
         Private,
         OtherOwner,     // it belongs to another user
-        OthersMayWrite, // its group or others may write to it, and it lacks the sticky bit
+        OthersMayWrite, // its group or others may write to it, and it lacks the sticky bit (on
+                        // Windows: its access list lets others add, remove or rename entries)
     };
     Sharing sharing() const;
 
     // Gives the folder's handles back, keeping what tells the folder apart from others;
     // read the listing to its end first. Nothing can be done with the folder until resume().
+    // (Windows keeps the folder open: handles are plentiful there.)
     void suspend();
     // Opens the folder again from `child`, an open sub-folder that was opened from it (true
     // at once if it is open); false, and failed(), if what is found there is not this

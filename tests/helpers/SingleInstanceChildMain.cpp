@@ -36,11 +36,15 @@ int connectDirectly(const QString& server, const QStringList& arguments)
         report("unreachable");
         return 0;
     }
+    // Straight away: the primary's greeting is read with its answer.
     socket.write(Zelvan::Util::SingleInstanceMessage::Encode({arguments, QDir::currentPath(), QString()}));
     socket.waitForBytesWritten(5000);
-    char answer = 0;
-    const bool confirmed = (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)) && socket.getChar(&answer)
-        && answer == Zelvan::Util::SingleInstanceMessage::s_confirmation;
+    QByteArray answer;
+    while (answer.size() < 2 && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
+        answer += socket.read(2 - answer.size());
+    using namespace Zelvan::Util::SingleInstanceMessage;
+    const char expected[] = {s_accepted, s_confirmation};
+    const bool confirmed = answer == QByteArray(expected, int(sizeof expected));
     report(confirmed ? "confirmed" : "unconfirmed");
     return 0;
 }

@@ -1,7 +1,12 @@
 // Launch at logon on Windows, read back through Win32: the Run key's value with
 // RegQueryValueExW split by CommandLineToArgvW, and the task form's schtasks command lines
-// as a stand-in schtasks.exe in this program's folder (found before Wine's own) records them.
+// as a stand-in schtasks.exe records them. The task form starts schtasks from the system
+// folder: this suite builds it again with a system folder of stand-ins
+// (helpers/SystemFolderStandIn.cpp), and checks the library's own build against a
+// schtasks.exe planted in the current folder.
 #include <Util/AutoLauncher.h>
+
+#include "Util/Platforms/AutoLauncherBackend_p.h"
 
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -11,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -131,57 +137,68 @@ TEST_F(RunKeyForm, EntriesAreFoundListedAndRemovedByTheirExactName)
 
 namespace {
 
-// The stand-in schtasks.exe beside this program: it appends its command line to the file
-// named by ZQTUTIL_TEST_SCHTASKS_LOG, waits ZQTUTIL_TEST_SCHTASKS_DELAY_MS and exits with
-// ZQTUTIL_TEST_SCHTASKS_EXIT.
+// The stand-in system folder, whose schtasks.exe appends its command line to the file named
+// by ZQTUTIL_TEST_STAND_IN_LOG, waits ZQTUTIL_TEST_STAND_IN_DELAY_MS and exits with
+// ZQTUTIL_TEST_STAND_IN_EXIT.
+QString standInSystemFolder()
+{
+    return QCoreApplication::applicationDirPath() + "/stand-in-system32";
+}
+
+QString logPath()
+{
+    return QDir::temp().filePath("schtasks-calls.txt");
+}
+
+struct Call
+{
+    DWORD processId;
+    QString program;
+    QStringList arguments; // as Windows splits the command line, the program left out
+};
+
+QList<Call> calls()
+{
+    QFile file(logPath());
+    QList<Call> result;
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3)
+            result.append({DWORD(fields[0].toULong()), QString::fromUtf8(fields[1]),
+                systemSplit(QString::fromUtf8(fields[2])).mid(1)});
+    }
+    return result;
+}
+
 class TaskForm : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + "/schtasks.exe"));
-        qputenv("ZQTUTIL_TEST_SCHTASKS_LOG", QDir::toNativeSeparators(logPath()).toLocal8Bit());
+        ASSERT_TRUE(QFile::exists(standInSystemFolder() + "/schtasks.exe"));
+        qputenv("ZQTUTIL_TEST_SYSTEM_FOLDER", standInSystemFolder().toLocal8Bit());
+        qputenv("ZQTUTIL_TEST_STAND_IN_LOG", QDir::toNativeSeparators(logPath()).toLocal8Bit());
         answer(0, 0);
     }
 
     void TearDown() override
     {
         QFile::remove(logPath());
-        for (const char* name :
-            {"ZQTUTIL_TEST_SCHTASKS_LOG", "ZQTUTIL_TEST_SCHTASKS_EXIT", "ZQTUTIL_TEST_SCHTASKS_DELAY_MS"})
+        for (const char* name : {"ZQTUTIL_TEST_SYSTEM_FOLDER", "ZQTUTIL_TEST_STAND_IN_LOG",
+                 "ZQTUTIL_TEST_STAND_IN_EXIT", "ZQTUTIL_TEST_STAND_IN_DELAY_MS"})
             qunsetenv(name);
     }
 
-    static QString logPath() { return QDir::temp().filePath("schtasks-calls.txt"); }
-
     static void answer(int exitCode, int delayMs)
     {
-        qputenv("ZQTUTIL_TEST_SCHTASKS_EXIT", QByteArray::number(exitCode));
-        qputenv("ZQTUTIL_TEST_SCHTASKS_DELAY_MS", QByteArray::number(delayMs));
+        qputenv("ZQTUTIL_TEST_STAND_IN_EXIT", QByteArray::number(exitCode));
+        qputenv("ZQTUTIL_TEST_STAND_IN_DELAY_MS", QByteArray::number(delayMs));
     }
 
-    struct Call
-    {
-        DWORD processId;
-        QStringList arguments; // as Windows splits the command line, the program left out
-    };
-
-    static QList<Call> calls()
-    {
-        QFile file(logPath());
-        QList<Call> result;
-        if (!file.open(QIODevice::ReadOnly))
-            return result;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const int tab = line.indexOf('\t');
-            if (tab > 0)
-                result.append(
-                    {DWORD(line.left(tab).toULong()), systemSplit(QString::fromUtf8(line.mid(tab + 1))).mid(1)});
-        }
-        return result;
-    }
-
-    std::shared_ptr<IAutoLauncher> m_launcher = GetAutoLauncherImpl(AutoLauncherImplType::TaskScheduler);
+    // The suite's own build of the task form, with the stand-in system folder.
+    std::shared_ptr<IAutoLauncher> m_launcher = std::make_shared<AutoLauncherTaskSchedulerImpl>();
 };
 
 } // namespace
@@ -195,6 +212,9 @@ TEST_F(TaskForm, CommandLinesCreateQueryAndDelete)
 
     const QList<Call> made = calls();
     ASSERT_EQ(made.size(), 3);
+    for (const Call& call : made)
+        EXPECT_EQ(QDir::fromNativeSeparators(call.program), standInSystemFolder() + "/schtasks.exe")
+            << "started by its full path in the system folder";
     const QStringList create = made[0].arguments;
     EXPECT_EQ(create.mid(0, 9),
         QStringList({"/create", "/f", "/sc", "onlogon", "/rl", "highest", "/tn", "Zelvan Tool", "/tr"}));
@@ -227,9 +247,9 @@ TEST_F(TaskForm, CommandsPastTheTimeLimitFailAndAreEnded)
     const qint64 elapsed = timer.elapsed();
     EXPECT_GE(elapsed, 4900);
     EXPECT_LT(elapsed, 15000);
-    const std::vector<std::string> errors = capture.messages(google::GLOG_ERROR);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Application add to startup is failed: ", 0), 0u) << errors[0];
+    // WaitForSingleObject sets no error code when it times out: the line says so instead.
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR),
+        std::vector<std::string>{"Application add to startup is failed: timed out"});
 
     // The stand-in was ended, long before its 20 s were up.
     const QList<Call> made = calls();
@@ -239,4 +259,27 @@ TEST_F(TaskForm, CommandsPastTheTimeLimitFailAndAreEnded)
         EXPECT_EQ(WaitForSingleObject(process, 2000), WAIT_OBJECT_0);
         CloseHandle(process);
     }
+}
+
+TEST_F(TaskForm, WithoutASystemFolderNothingIsStarted)
+{
+    qputenv("ZQTUTIL_TEST_SYSTEM_FOLDER", "");
+    const LogCapture capture;
+    EXPECT_FALSE(m_launcher->IsInAutorun("Zelvan Tool"));
+    EXPECT_EQ(capture.messages(google::GLOG_ERROR).size(), 1u);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+// The library as installed starts the system's own schtasks: one planted in the current
+// folder, which a search by name finds first, never runs elevated.
+TEST_F(TaskForm, TheLibraryNeverStartsASchtasksOfTheCurrentFolder)
+{
+    const QTemporaryDir planted;
+    ASSERT_TRUE(planted.isValid());
+    ASSERT_TRUE(QFile::copy(standInSystemFolder() + "/schtasks.exe", planted.filePath("schtasks.exe")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(planted.path()));
+    GetAutoLauncherImpl(AutoLauncherImplType::TaskScheduler)->IsInAutorun("ZQtUtil Test Planted");
+    QDir::setCurrent(before);
+    EXPECT_TRUE(calls().isEmpty()) << calls().first().program.toStdString();
 }

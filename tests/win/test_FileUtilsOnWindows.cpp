@@ -3,7 +3,10 @@
 // reads through Win32.
 #include <Util/FileUtils.h>
 
+#include "helpers/UserSid.h"
 #include "support/LogCapture.h"
+
+#include "Util/Platforms/win/LongPath_p.h"
 
 #include <QDir>
 #include <QString>
@@ -38,16 +41,23 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The suite's own calls take every path in the extended-length form, which Windows takes
+// at any length.
+std::wstring longForm(const QString& path)
+{
+    return L"\\\\?\\" + wide(native(path));
+}
+
 bool exists(const QString& path)
 {
-    return GetFileAttributesW(wide(native(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(longForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A file of `size` bytes written with WriteFile; its size as the system tells it.
-long long writeFile(const QString& path, std::size_t size)
+long long writeFile(const QString& path, std::size_t size, DWORD attributes = FILE_ATTRIBUTE_NORMAL)
 {
-    const HANDLE file = CreateFileW(
-        wide(native(path)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(longForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << path.toStdString();
     if (file == INVALID_HANDLE_VALUE)
         return 0;
@@ -62,7 +72,7 @@ long long writeFile(const QString& path, std::size_t size)
 
 bool makeFolder(const QString& path)
 {
-    return CreateDirectoryW(wide(native(path)).c_str(), nullptr);
+    return CreateDirectoryW(longForm(path).c_str(), nullptr);
 }
 
 // A junction (a mount-point reparse point) at `link`, an empty folder made here, to `target`.
@@ -114,24 +124,6 @@ std::vector<QString> spellings(const QString& path)
     if (last > 0)
         mixed[last] = '/';
     return {native(path), QDir::fromNativeSeparators(path), mixed};
-}
-
-// The current user's security identifier in its text form ("S-1-5-21-...").
-std::wstring currentUserSid()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    std::vector<char> buffer(512);
-    DWORD length = 0;
-    const bool found = GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &length);
-    CloseHandle(token);
-    wchar_t* text = nullptr;
-    if (!found || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return {};
-    const std::wstring sid = text;
-    LocalFree(text);
-    return sid;
 }
 
 class FileUtilsOnWindows : public ::testing::Test
@@ -341,7 +333,7 @@ TEST_F(FileUtilsOnWindows, ProbesOfAMissingFolderOrAFileFail)
 // rights come from the stored security descriptor, which Wine keeps and checks.
 TEST_F(FileUtilsOnWindows, RightsDeniedByTheAccessListAreRefused)
 {
-    const std::wstring user = currentUserSid();
+    const std::wstring user = ZQtUtilTest::CurrentUserSid();
     ASSERT_FALSE(user.empty());
     struct Case
     {
@@ -419,6 +411,109 @@ TEST_F(FileUtilsOnWindows, ValidationOfWindowsPaths)
     EXPECT_FALSE(exists(path("base/new")));
     EXPECT_TRUE(exists(path("base/empty")));
     EXPECT_TRUE(exists(path("victim")));
+}
+
+TEST_F(FileUtilsOnWindows, ReadOnlyFilesAndFoldersArePruned)
+{
+    // As in a .git folder: read-only files, in a folder that is read-only itself.
+    ASSERT_TRUE(makeFolder(path("tree")));
+    ASSERT_TRUE(makeFolder(path("tree/objects")));
+    writeFile(path("tree/read-only.txt"), 10, FILE_ATTRIBUTE_READONLY);
+    writeFile(path("tree/objects/pack"), 10, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(SetFileAttributesW(longForm(path("tree/objects")).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(GetFileAttributesW(longForm(path("tree/read-only.txt")).c_str()) & FILE_ATTRIBUTE_READONLY);
+
+    RemoveDir(native(path("tree")), 0, true);
+    EXPECT_FALSE(exists(path("tree/read-only.txt")));
+    EXPECT_FALSE(exists(path("tree/objects")));
+    EXPECT_FALSE(exists(path("tree")));
+}
+
+// Paths beyond MAX_PATH, which Windows 10 and 11 take only in the extended-length form
+// unless the machine opted in. GetPathSize and GetAvailableDiskSpace are given such a path
+// in that form (their first look goes through Boost.Filesystem, which does not make it).
+// Wine takes the short form as well: here the long form is shown to work, not that it is
+// used.
+TEST_F(FileUtilsOnWindows, PathsOf300And1000CharactersAreMeasuredProbedAndPruned)
+{
+    for (const int length : {300, 1000}) {
+        SCOPED_TRACE(length);
+        const QString root = path(QStringLiteral("long%1").arg(length));
+        ASSERT_TRUE(makeFolder(root));
+        const QString name(50, QLatin1Char('n'));
+        QString deepest = root;
+        long long expected = 0;
+        while (native(deepest).size() < length) {
+            deepest += '/' + name;
+            ASSERT_TRUE(makeFolder(deepest)) << "error " << GetLastError();
+            expected += writeFile(deepest + "/file.bin", 100);
+        }
+        const QString deepestFile = native(deepest + "/file.bin");
+        ASSERT_GE(deepestFile.size(), length);
+
+        EXPECT_EQ(GetPathSize(ioPath(wide(native(root)))), expected);
+        EXPECT_EQ(GetPathSize(ioPath(longForm(deepestFile))), 100);
+        EXPECT_TRUE(CanCreateFileIn(native(deepest)));
+        EXPECT_TRUE(CanReadFileIn(native(deepest)));
+        EXPECT_GT(GetAvailableDiskSpace(ioPath(longForm(deepest))), 0);
+        EXPECT_EQ(IsThisPathValid(native(deepest + "/new")), PathValidationState::Valid);
+
+        RemoveDir(native(deepest), 0, false);
+        EXPECT_FALSE(exists(deepestFile));
+        EXPECT_TRUE(exists(deepest));
+        RemoveDir(native(root), 0, true);
+        EXPECT_FALSE(exists(root));
+    }
+}
+
+TEST(ExtendedLengthPath, DrivePathsSharesAndWhatStaysAsItIs)
+{
+    const std::wstring current = wide(native(QDir::currentPath()));
+    const std::wstring longName(300, L'x');
+    struct Case
+    {
+        std::wstring path;
+        std::wstring expected;
+    };
+    const std::vector<Case> cases = {
+        {L"C:\\a\\b", L"\\\\?\\C:\\a\\b"},
+        {L"C:/a/./b/../c", L"\\\\?\\C:\\a\\c"},
+        {L"\\\\server\\share\\dir", L"\\\\?\\UNC\\server\\share\\dir"},
+        {L"relative\\file", L"\\\\?\\" + current + L"\\relative\\file"},
+        {L"C:\\" + longName + L"\\" + longName, L"\\\\?\\C:\\" + longName + L"\\" + longName},
+        {L"\\\\?\\C:\\already/as/given", L"\\\\?\\C:\\already/as/given"},
+        {L"\\\\.\\pipe\\device", L"\\\\.\\pipe\\device"},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdWString(c.path).left(80).toStdString());
+        EXPECT_EQ(Internal::ExtendedLengthPath(c.path), c.expected);
+    }
+}
+
+// What stands in for GetFullPathNameW where it refuses a path beyond MAX_PATH.
+TEST(ExtendedLengthPath, AbsolutePathsAreNormalisedByTheirTextAlone)
+{
+    struct Case
+    {
+        const wchar_t* path;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"C:/a//b/./c/../d", L"C:\\a\\b\\d"},
+        {L"D:\\..\\..\\x", L"D:\\x"},
+        {L"C:\\", L"C:\\"},
+        {L"//server/share/x/../y", L"\\\\server\\share\\y"},
+        {L"\\\\server\\share\\..", L"\\\\server\\share\\"},
+        {L"\\\\server", L""},
+        {L"\\\\server\\", L""},
+        {L"relative\\x", L""},
+        {L"C:drive-relative", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.path).toStdString());
+        EXPECT_EQ(Internal::NormalisedAbsolutePath(c.path), c.expected);
+    }
 }
 
 } // namespace

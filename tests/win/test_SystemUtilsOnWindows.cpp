@@ -56,7 +56,17 @@ TEST(IsProcessRunningOnWindows, AnEndedProcessIsNotRunning)
     EXPECT_FALSE(IsProcessRunning(0xFFFFFFF0, QCoreApplication::applicationFilePath()));
 }
 
-TEST(NativeWindowOnWindows, InputPassThroughIsTheTransparentExtendedStyle)
+// The window's own attributes when it is layered: its opacity (255: opaque).
+int layeredAlpha(HWND window)
+{
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA))
+        return -1;
+    return alpha;
+}
+
+TEST(NativeWindowOnWindows, InputPassThroughIsTheTransparentStyleOfAnOpaqueLayeredWindow)
 {
     QWidget widget;
     widget.resize(120, 80);
@@ -64,20 +74,61 @@ TEST(NativeWindowOnWindows, InputPassThroughIsTheTransparentExtendedStyle)
     const HWND window = windowOf(widget);
     ASSERT_TRUE(IsWindow(window));
     const LONG_PTR before = GetWindowLongPtrW(window, GWL_EXSTYLE);
-    ASSERT_FALSE(before & WS_EX_TRANSPARENT);
+    ASSERT_FALSE(before & (WS_EX_TRANSPARENT | WS_EX_LAYERED));
     EXPECT_FALSE(getIgnoresMouseEvents(&widget));
 
     setIgnoresMouseEvents(&widget, true);
-    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), before | WS_EX_TRANSPARENT);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), before | WS_EX_TRANSPARENT | WS_EX_LAYERED);
+    EXPECT_EQ(layeredAlpha(window), 255) << "kept opaque";
     EXPECT_TRUE(getIgnoresMouseEvents(&widget));
 
     setIgnoresMouseEvents(static_cast<unsigned int>(widget.winId()), false);
-    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), before) << "the other styles stay";
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), before) << "both styles as they were, the others untouched";
     EXPECT_FALSE(getIgnoresMouseEvents(&widget));
 
     // Set outside the library, read through it.
     SetWindowLongPtrW(window, GWL_EXSTYLE, before | WS_EX_TRANSPARENT);
     EXPECT_TRUE(getIgnoresMouseEvents(&widget));
+}
+
+TEST(NativeWindowOnWindows, AWindowLayeredBeforeStaysLayeredWithItsOpacity)
+{
+    QWidget widget;
+    widget.resize(120, 80);
+    widget.setWindowOpacity(0.5); // which Qt gives a layered window
+    widget.show();
+    const HWND window = windowOf(widget);
+    const LONG_PTR before = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    ASSERT_TRUE(before & WS_EX_LAYERED);
+    const int alpha = layeredAlpha(window);
+    ASSERT_GT(alpha, 0);
+    ASSERT_LT(alpha, 255);
+
+    setIgnoresMouseEvents(&widget, true);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), before | WS_EX_TRANSPARENT);
+    EXPECT_EQ(layeredAlpha(window), alpha);
+    setIgnoresMouseEvents(&widget, false);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), before);
+    EXPECT_EQ(layeredAlpha(window), alpha);
+}
+
+// Where the system finds a window under the mouse: a window that lets clicks through is
+// passed over, and the one below it (here the desktop's) gets them.
+TEST(NativeWindowOnWindows, ClicksPassThroughToTheWindowBelow)
+{
+    QWidget widget(nullptr, Qt::WindowStaysOnTopHint);
+    widget.setGeometry(200, 200, 160, 120);
+    widget.show();
+    const HWND window = windowOf(widget);
+    RECT frame = {};
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    const POINT centre = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    ASSERT_EQ(WindowFromPoint(centre), window);
+
+    setIgnoresMouseEvents(&widget, true);
+    EXPECT_NE(WindowFromPoint(centre), window);
+    setIgnoresMouseEvents(&widget, false);
+    EXPECT_EQ(WindowFromPoint(centre), window);
 }
 
 TEST(NativeWindowOnWindows, ShadowRemovalClearsTheClassStyle)

@@ -1,6 +1,8 @@
 #include "Util/Platforms/AutoLauncherBackend_p.h"
 
 #include "Util/AutoLauncherRules_p.h"
+#include "Util/Platforms/win/ScopedHandle_p.h"
+#include "Util/Platforms/win/SystemFolder_p.h"
 
 #include <glog/logging.h>
 
@@ -15,51 +17,47 @@ namespace Zelvan::Util {
 
 namespace {
 
-class ProcessHandle
-{
-public:
-    explicit ProcessHandle(HANDLE handle) : m_handle(handle) {}
-    ~ProcessHandle()
-    {
-        if (m_handle)
-            CloseHandle(m_handle);
-    }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-
-private:
-    HANDLE m_handle;
-};
-
-// Runs "schtasks" elevated (the system asks the user) with `parameters` and waits for it.
-// Its exit code; nothing, after one ERROR line with `failureText` and the system's error
-// code, if it could not be started or did not end in time.
+// Runs the system's schtasks elevated (the system asks the user) with `parameters` and
+// waits for it. Its exit code; nothing, after one ERROR line with `failureText` and why (the
+// system's error code, or "timed out"), if it could not be started or did not end in time.
 std::optional<DWORD> runSchtasks(const QString& parameters, const char* failureText)
 {
+    const std::wstring folder = Internal::SystemFolder();
+    if (folder.empty()) {
+        LOG(ERROR) << failureText << static_cast<unsigned long>(GetLastError());
+        return std::nullopt;
+    }
+    const std::wstring program = folder + L"\\schtasks.exe";
     const std::wstring text = parameters.toStdWString();
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.hwnd = nullptr;
     info.lpVerb = L"runas";
-    info.lpFile = L"schtasks";
+    info.lpFile = program.c_str();
     info.lpParameters = text.c_str();
     info.lpDirectory = nullptr;
     info.nShow = SW_HIDE;
     const bool launched = ShellExecuteExW(&info);
-    const ProcessHandle process(info.hProcess);
-    if (!launched || WaitForSingleObject(info.hProcess, Internal::s_taskCommandTimeoutMs) != WAIT_OBJECT_0) {
-        // Before anything else can set another code: beginning the log record among them.
-        const DWORD error = GetLastError();
-        // A schtasks still waiting (for an answer on its hidden console, say) ends with us.
-        if (launched)
-            TerminateProcess(info.hProcess, ERROR_TIMEOUT);
-        LOG(ERROR) << failureText << static_cast<unsigned long>(error);
-        return std::nullopt;
+    const Internal::ScopedHandle process(info.hProcess);
+    const DWORD waited = launched ? WaitForSingleObject(process.get(), Internal::s_taskCommandTimeoutMs) : WAIT_FAILED;
+    if (waited == WAIT_OBJECT_0) {
+        DWORD exitCode = static_cast<DWORD>(-1);
+        GetExitCodeProcess(process.get(), &exitCode);
+        return exitCode;
     }
-    DWORD exitCode = static_cast<DWORD>(-1);
-    GetExitCodeProcess(info.hProcess, &exitCode);
-    return exitCode;
+    // Before anything else can set another code: beginning the log record among them. A
+    // wait that timed out sets none.
+    const DWORD error = GetLastError();
+    if (waited == WAIT_TIMEOUT)
+        LOG(ERROR) << failureText << "timed out";
+    else
+        LOG(ERROR) << failureText << static_cast<unsigned long>(error);
+    // A schtasks still waiting (for an answer on its hidden console, say) ends with us.
+    if (launched && !TerminateProcess(process.get(), ERROR_TIMEOUT)
+        && WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0)
+        LOG(ERROR) << "schtasks could not be ended after its time: " << static_cast<unsigned long>(GetLastError());
+    return std::nullopt;
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The shell (item identifier lists, SHOpenFolderAndSelectItems, ShellExecuteW), the
-// security API and GetDiskFreeSpaceExW.
+// security API and GetDiskFreeSpaceExW. The last two take paths of any length, in their
+// extended-length form; the shell takes none longer than MAX_PATH.
 #include "Util/Platforms/FileUtilsBackend_p.h"
+
+#include "Util/Platforms/win/LongPath_p.h"
+#include "Util/Platforms/win/ScopedHandle_p.h"
 
 #include <Base/OS/CoInitializer.h>
 
@@ -11,6 +15,7 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,26 +33,6 @@ IdList CreateIdList(const ioPath& path)
 {
     return IdList(ILCreateFromPathW(path.wstring().c_str()));
 }
-
-// A handle closed on every way out.
-class ScopedHandle
-{
-public:
-    ScopedHandle() = default;
-    ~ScopedHandle()
-    {
-        if (m_handle)
-            CloseHandle(m_handle);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-    HANDLE get() const { return m_handle; }
-    HANDLE* receive() { return &m_handle; }
-
-private:
-    HANDLE m_handle = nullptr;
-};
 
 // Memory the security API hands out with LocalAlloc.
 struct LocalMemoryFree
@@ -102,15 +87,15 @@ ioPath FolderOf(const ioPath& file)
 bool HasAccess(const QString& folder, FolderAccess access)
 {
     PSECURITY_DESCRIPTOR rawDescriptor = nullptr;
-    const DWORD found = GetNamedSecurityInfoW(folder.toStdWString().c_str(), SE_FILE_OBJECT,
-        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-        nullptr, &rawDescriptor);
+    const DWORD found = GetNamedSecurityInfoW(Internal::ExtendedLengthPath(folder.toStdWString()).c_str(),
+        SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+        nullptr, nullptr, nullptr, &rawDescriptor);
     const std::unique_ptr<void, LocalMemoryFree> descriptor(rawDescriptor);
     if (found != ERROR_SUCCESS || !descriptor || !IsValidSecurityDescriptor(descriptor.get()))
         return false;
 
-    ScopedHandle token;
-    ScopedHandle impersonation;
+    Internal::ScopedHandle token;
+    Internal::ScopedHandle impersonation;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_IMPERSONATE | TOKEN_QUERY | TOKEN_DUPLICATE | STANDARD_RIGHTS_READ,
             token.receive())
         || !DuplicateToken(token.get(), SecurityImpersonation, impersonation.receive()))
@@ -134,7 +119,11 @@ long long AvailableDiskSpace(const ioPath& folder, SystemFailure* failure)
     ULARGE_INTEGER availableToCaller{};
     ULARGE_INTEGER total{};
     ULARGE_INTEGER totalFree{};
-    if (!GetDiskFreeSpaceExW(folder.wstring().c_str(), &availableToCaller, &total, &totalFree)) {
+    // A folder, with the closing separator that a share's root must have.
+    std::wstring directory = Internal::ExtendedLengthPath(folder.wstring());
+    if (!directory.empty() && directory.back() != L'\\')
+        directory += L'\\';
+    if (!GetDiskFreeSpaceExW(directory.c_str(), &availableToCaller, &total, &totalFree)) {
         *failure = ZQTUTIL_SYSTEM_FAILURE(GetLastError());
         return -1;
     }

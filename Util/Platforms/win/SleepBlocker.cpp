@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace Zelvan::Util::Backend {
 
@@ -37,9 +38,11 @@ class SleepBlock
 public:
     explicit SleepBlock(HANDLE request) : m_request(request) {}
     // The execution state belongs to the thread that sets it and ends with it, while
-    // blockers come and go on any thread: a thread of its own holds it for the block.
-    explicit SleepBlock(std::promise<bool>& granted)
-        : m_released(m_release.get_future()), m_keeper([this, &granted] {
+    // blockers come and go on any thread: a thread of its own holds it for the block. The
+    // thread owns the promise it answers through: the asking thread may go on, and drop
+    // its side, while set_value is still returning.
+    explicit SleepBlock(std::promise<bool> granted)
+        : m_released(m_release.get_future()), m_keeper([this, granted = std::move(granted)]() mutable {
               const bool set = SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED) != 0;
               granted.set_value(set);
               if (set)
@@ -79,7 +82,7 @@ SleepBlockHandle BlockSleep(const QString& reason)
         return SleepBlockHandle(new SleepBlock(request));
     std::promise<bool> granted;
     std::future<bool> answer = granted.get_future();
-    SleepBlockHandle block(new SleepBlock(granted));
+    SleepBlockHandle block(new SleepBlock(std::move(granted)));
     return answer.get() ? std::move(block) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "Util/Platforms/SystemInfoBackend_p.h"
 
 #include "Util/Platforms/win/RegistryKey_p.h"
+#include "Util/Platforms/win/SystemFolder_p.h"
 
 #include <QOperatingSystemVersion>
 #include <QProcess>
@@ -125,21 +126,28 @@ std::optional<unsigned int> FirstProcessorMHz()
 
 QString GraphicsAdapterName()
 {
-    if (QOperatingSystemVersion::current() < QOperatingSystemVersion(QOperatingSystemVersion::Windows, 6)) {
+    const auto displayDeviceName = [] {
         DISPLAY_DEVICEW device{};
         device.cb = sizeof(device);
         EnumDisplayDevicesW(nullptr, 0, &device, EDD_GET_DEVICE_INTERFACE_NAME);
         return QString::fromWCharArray(device.DeviceString);
-    }
+    };
+    if (QOperatingSystemVersion::current() < QOperatingSystemVersion(QOperatingSystemVersion::Windows, 6))
+        return displayDeviceName();
 
-    // Prints a header line, then one description per video controller.
-    const QStringList command =
-        QProcess::splitCommand(QStringLiteral("wmic path win32_VideoController get description"));
+    // Prints a header line, then one description per video controller. Started by its full
+    // path, as a search would find a wmic.exe in the current folder first. Windows 11 has it
+    // only as an optional feature (off by default since 24H2): where it does not start or
+    // prints nothing, the display devices answer, as on systems older than Vista.
     QProcess process;
-    process.start(command.first(), command.mid(1), QIODevice::ReadWrite);
+    process.start(QString::fromStdWString(Internal::SystemFolder() + L"\\wbem\\wmic.exe"),
+        {QStringLiteral("path"), QStringLiteral("win32_VideoController"), QStringLiteral("get"),
+            QStringLiteral("description")},
+        QIODevice::ReadWrite);
     process.waitForFinished(30000);
     process.readLine();
-    return QString::fromUtf8(process.readLine()).trimmed();
+    const QString name = QString::fromUtf8(process.readLine()).trimmed();
+    return name.isEmpty() ? displayDeviceName() : name;
 }
 
 double PrimaryScreenWidth()

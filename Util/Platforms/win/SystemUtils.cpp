@@ -1,21 +1,16 @@
 #include "Util/Platforms/SystemUtilsBackend_p.h"
 
+#include "Util/Platforms/win/ScopedHandle_p.h"
+
 #include <windows.h>
 
-#include <psapi.h>
-
-#include <memory>
-#include <type_traits>
+#include <string>
 
 namespace Zelvan::Util::Backend {
 
 namespace {
 
-struct HandleCloser
-{
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using ScopedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+using Internal::ScopedHandle;
 
 HWND windowOf(unsigned int windowId)
 {
@@ -25,16 +20,15 @@ HWND windowOf(unsigned int windowId)
 // Hibernation and power-off both need SeShutdownPrivilege enabled in the process token.
 bool enableShutdownPrivilege()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    ScopedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.receive()))
         return false;
-    const ScopedHandle tokenScope(token);
     TOKEN_PRIVILEGES privileges = {};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (!LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
         return false;
-    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
     // Success may still mean ERROR_NOT_ALL_ASSIGNED: the token does not hold the privilege.
     return GetLastError() == ERROR_SUCCESS;
 }
@@ -43,13 +37,18 @@ bool enableShutdownPrivilege()
 
 QString ProcessExecutablePath(unsigned long processId)
 {
-    const ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-    if (!process)
+    // The least right that tells a program's path, which other users' and elevated
+    // processes grant too.
+    const ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    // An ended process keeps its path for as long as anyone holds it.
+    DWORD exitCode = 0;
+    if (!process || !GetExitCodeProcess(process.get(), &exitCode) || exitCode != STILL_ACTIVE)
         return {};
-    constexpr DWORD bufferSize = 2048;
-    wchar_t path[bufferSize];
-    const DWORD length = K32GetModuleFileNameExW(process.get(), nullptr, path, bufferSize);
-    return QString::fromWCharArray(path, static_cast<int>(length));
+    std::wstring path(32768, L'\0');
+    DWORD length = DWORD(path.size());
+    if (!QueryFullProcessImageNameW(process.get(), 0, path.data(), &length))
+        return {};
+    return QString::fromWCharArray(path.data(), static_cast<int>(length));
 }
 
 bool MayStartPowerAction(PowerAction)
@@ -72,9 +71,23 @@ bool InputPassesThrough(unsigned int windowId)
 
 void SetInputPassesThrough(unsigned int windowId, bool passThrough)
 {
+    // Windows lets clicks through a transparent window only if it is layered too. A window
+    // made layered here is marked, kept opaque, and made unlayered again with the switch.
+    static const ATOM s_layeredHere = GlobalAddAtomW(L"Zelvan.Util.LayeredToLetClicksThrough");
     const HWND window = windowOf(windowId);
     const LONG style = GetWindowLongW(window, GWL_EXSTYLE);
-    SetWindowLongW(window, GWL_EXSTYLE, passThrough ? style | WS_EX_TRANSPARENT : style & ~WS_EX_TRANSPARENT);
+    if (passThrough) {
+        const bool makeLayered = !(style & WS_EX_LAYERED);
+        if (makeLayered)
+            SetPropW(window, MAKEINTATOM(s_layeredHere), reinterpret_cast<HANDLE>(1));
+        SetWindowLongW(window, GWL_EXSTYLE, style | WS_EX_TRANSPARENT | WS_EX_LAYERED);
+        // A layered window shows nothing until it is told how.
+        if (makeLayered)
+            SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+    } else {
+        const bool layeredHere = RemovePropW(window, MAKEINTATOM(s_layeredHere)) != nullptr;
+        SetWindowLongW(window, GWL_EXSTYLE, style & ~(WS_EX_TRANSPARENT | (layeredHere ? WS_EX_LAYERED : 0)));
+    }
 }
 
 void RemoveDropShadow(unsigned int windowId)

@@ -227,7 +227,9 @@ TaskbarEntryHandle OpenTaskbarEntry(QWidget* window)
         return nullptr;
     const Zelvan::Core::CoInitializer com;
     Microsoft::WRL::ComPtr<ITaskbarList3> taskbar;
-    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&taskbar))))
+    // IID_PPV_ARGS would take the interface's identifier with __uuidof, a compiler extension.
+    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+            reinterpret_cast<void**>(taskbar.ReleaseAndGetAddressOf()))))
         return nullptr;
     if (FAILED(taskbar->HrInit()))
         return nullptr;

@@ -60,6 +60,10 @@ QString platformNote()
         note += ' '
             + SystemPage::tr("On Wayland a window lets clicks through with an empty input region on its surface; "
                              "only the compositor places windows and moves the pointer.");
+    else if (platform == QLatin1String("windows"))
+        note += ' '
+            + SystemPage::tr("On Windows a window lets clicks through with the transparent extended style, made "
+                             "layered and kept opaque.");
     else
         note += ' ' + SystemPage::tr("Native windows cannot let clicks through here.");
     return note;
