@@ -18,6 +18,9 @@ ReportingProcess::ReportingProcess(const QString& program, const QStringList& ar
     QStringList command = options.launcher;
     command << program << arguments;
     m_process.start(command.takeFirst(), command);
+    // Running from here on (or never): a program may report before its start has been
+    // noticed, and suspend() and resume() act on a running one only.
+    m_process.waitForStarted();
 }
 
 ReportingProcess::~ReportingProcess()
