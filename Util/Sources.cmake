@@ -85,7 +85,7 @@ set(ZQTUTIL_LINUX_GUI_PRIVATE_SOURCES
     Platforms/linux/WaylandNative.cpp
 )
 # Where Qt 5 and Qt 6 differ, one source for each behind a private header: Compat/ for the
-# portable code, Platforms/linux/qt5 and qt6 for the Linux backend. Windows builds on Qt 5.
+# portable code (every system), Platforms/linux/qt5 and qt6 for the Linux backend alone.
 set(ZQTUTIL_QT5_SOURCES
     Compat/qt5/FontDatabase.cpp
     Compat/qt5/HighDpiPixmaps.cpp
