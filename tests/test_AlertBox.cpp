@@ -983,5 +983,4 @@ TEST_P(AlertBoxViews, AsAUserGetsIt)
     GetParam().run();
 }
 
-INSTANTIATE_TEST_SUITE_P(AlertBox, AlertBoxViews, ::testing::ValuesIn(s_viewRows),
-    [](const ::testing::TestParamInfo<ZQtUtilTest::ViewRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AlertBox, AlertBoxViews, ::testing::ValuesIn(s_viewRows), ZQtUtilTest::ViewRowName);

@@ -720,5 +720,5 @@ TEST_P(ValidationInputDialogViews, AsAUserGetsIt)
     GetParam().run();
 }
 
-INSTANTIATE_TEST_SUITE_P(ValidationInputDialog, ValidationInputDialogViews, ::testing::ValuesIn(s_viewRows),
-    [](const ::testing::TestParamInfo<ZQtUtilTest::ViewRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ValidationInputDialog, ValidationInputDialogViews, ::testing::ValuesIn(s_viewRows), ZQtUtilTest::ViewRowName);

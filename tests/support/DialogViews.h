@@ -4,8 +4,11 @@
 #include <QColor>
 #include <QPalette>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 class QImage;
@@ -64,6 +67,12 @@ struct ViewRow
 inline void PrintTo(const ViewRow& row, std::ostream* os)
 {
     *os << row.name;
+}
+
+// The row's name as the name of its test.
+inline std::string ViewRowName(const ::testing::TestParamInfo<ViewRow>& info)
+{
+    return info.param.name;
 }
 
 // Shows `widget` with its window active, as a user's would be; false where the platform
