@@ -48,10 +48,10 @@ bool MakeMissingFolders(const QString& path, QStringList* created)
     QString existing = text;
     while (!QFileInfo::exists(existing)) {
         const int separator = existing.lastIndexOf(QLatin1Char('/'));
-        // A root keeps its separator ("/", "C:/"); a missing root ends the search.
-        const int kept = separator == 0 || (separator > 0 && existing.at(separator - 1) == QLatin1Char(':'))
-            ? separator + 1
-            : separator;
+        // A root keeps its separator ("/", "C:/"); a missing root ends the search. Only a
+        // drive's root ends in ":/": elsewhere a name may end in a colon.
+        const bool driveRoot = separator == 2 && existing.at(1) == QLatin1Char(':');
+        const int kept = separator == 0 || driveRoot ? separator + 1 : separator;
         if (separator < 0 || kept >= existing.size() || QFileInfo(existing).isRoot())
             return false;
         existing.truncate(kept);

@@ -241,6 +241,8 @@ const ValidationCase s_validationCases[] = {
     {"MissingEndingWithSpace", "{root}/new ", PathValidationState::SpaceAtNameEnd},
     {"MissingUnderTheFolderEndingWithSpace", "{root}/space /new", PathValidationState::SpaceAtNameEnd},
     {"MissingCreatable", "{root}/new/deeper/deepest", PathValidationState::Valid},
+    // A name ending in a colon is no drive: "C:/" is a root on Windows only.
+    {"MissingUnderANameEndingWithAColon", "{root}/new:/deeper:/deepest", PathValidationState::Valid},
     {"MissingUnderAFile", "{root}/file.txt/sub", PathValidationState::NotAvailable},
     {"MissingWithTooLongName", "{root}/" + std::string(300, 'n'), PathValidationState::NotAvailable},
     {"MissingWithTooLongPath", LongPath(20), PathValidationState::NotAvailable},
